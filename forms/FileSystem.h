@@ -1,0 +1,25 @@
+// The few file operations the library needs, with the library's exceptions.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+// Reads a whole file. Throws EFOpenError when it cannot be opened (missing, a folder, no
+// permission) and EReadError when it is larger than `maxBytes` or a read fails.
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes);
+
+// Replaces a file's contents atomically: the new contents go to a temporary file in the
+// same folder, are flushed to disk, and are renamed over the old file, which keeps its
+// permissions. The old file is thus either intact or fully replaced, never partial, even
+// when the disk fills or the process dies mid-write. Throws EWriteError when any step is
+// refused; the temporary file is then removed.
+void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> contents);
+
+// Full path of the running program file.
+std::string RunningProgramPath();
+
+}  // namespace forms

@@ -1,0 +1,2 @@
+// The settings file object (being written).
+#include "forms/IniFiles.h"

@@ -1,0 +1,1 @@
+// Text encodings of settings files (being written).

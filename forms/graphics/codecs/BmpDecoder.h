@@ -1,0 +1,30 @@
+// Decoder for Windows bitmaps: whole .bmp files and the bare DIBs inside icons and metafiles.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "forms/graphics/Raster.h"
+
+namespace forms {
+
+// Decodes a whole .bmp file (14-byte file header, then a DIB). Every header version
+// (core/OS2, info, V4, V5), 1/4/8/16/24/32 bits per pixel, bit fields, RLE4/RLE8 and
+// top-down rows. Throws EInvalidGraphic for malformed or truncated data and
+// EPictureTooLarge above the pixel limit.
+Raster DecodeBmp(std::span<const std::uint8_t> file);
+
+// How a bare DIB (info header, palette, pixels; no file header) is laid out.
+enum class DibKind {
+  Plain,     // as in a metafile record or a clipboard DIB
+  IconMask,  // as in an icon entry: the header's height is twice the image's, and a 1-bpp
+             // AND mask follows the colour pixels
+};
+
+// Decodes a bare DIB. `pixelOffset` is the offset of the pixel data from the start of
+// `dib` when the caller knows it (a metafile record says it), or 0 to take it as directly
+// after the header and palette.
+Raster DecodeDib(std::span<const std::uint8_t> dib, DibKind kind = DibKind::Plain,
+                 std::size_t pixelOffset = 0);
+
+}  // namespace forms
