@@ -10,5 +10,6 @@ function(orvanta_embed_resources)
     DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/cmake/GenerateResources.cmake
     COMMENT "Embedding resources into ${ARG_TARGET}"
     VERBATIM)
-  target_sources(${ARG_TARGET} PRIVATE ${out})
+  # The lookup goes with the table, into the program that has the resources.
+  target_sources(${ARG_TARGET} PRIVATE ${out} ${PROJECT_SOURCE_DIR}/forms/Resources.cpp)
 endfunction()

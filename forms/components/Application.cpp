@@ -1,0 +1,53 @@
+// TApplication: the program's application object: title, forms, message loop.
+#include "forms/components/Application.h"
+
+#include <cmath>
+
+#include "forms/components/Backend.h"
+#include "forms/components/Screen.h"
+#include "forms/graphics/JPEGImage.h"
+
+namespace forms {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() { Application = this; }
+
+TApplication::~TApplication() {
+  // The forms and their native windows go before the backend they live in.
+  DestroyComponents();
+  if (initialized_) backend::FinalizeApplication();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  if (initialized_) return;
+  backend::InitializeApplication(title_);
+  initialized_ = true;
+  // A picture is never drawn larger than the screen: large photos decode at the smallest
+  // scale that still covers it.
+  const double ratio = backend::DevicePixelRatio();
+  JPEGDefaults.coverSize = {
+      static_cast<int>(std::ceil(GetSystemMetrics(SM_CXSCREEN) * ratio)),
+      static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
+}
+
+void TApplication::SetTitle(std::string title) {
+  title_ = std::move(title);
+  if (initialized_) backend::SetApplicationTitle(title_);
+}
+
+void TApplication::Run() {
+  if (terminated_) return;
+  if (mainForm_) mainForm_->Show();
+  running_ = true;
+  backend::RunMessageLoop();
+  running_ = false;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (running_) backend::QuitMessageLoop();
+}
+
+}  // namespace forms

@@ -1,0 +1,52 @@
+// TApplication: the program's application object: title, forms, message loop.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/components/Form.h"
+
+namespace forms {
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Brings up the backend; must come before any form is created.
+  void Initialize();
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title);
+
+  // Creates a form owned by the application, sets `reference` to it, and runs its creation
+  // handler. The first form created becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    T& form = Adopt(std::make_unique<T>());
+    reference = &form;
+    if (!mainForm_) mainForm_ = &form;
+    form.DoCreate();
+  }
+
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and runs the message loop until Terminate.
+  void Run();
+  // Ends the message loop (the program ends when Run returns).
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+ private:
+  std::string title_;
+  TForm* mainForm_ = nullptr;
+  bool initialized_ = false;
+  bool running_ = false;
+  bool terminated_ = false;
+};
+
+// The one application object, set while it exists.
+extern TApplication* Application;
+
+}  // namespace forms

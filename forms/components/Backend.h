@@ -1,0 +1,43 @@
+// What the portable library asks of the backend linked into the program. Each backend
+// defines these in its registration file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "forms/Types.h"
+#include "forms/components/Peers.h"
+
+namespace forms {
+
+class TForm;
+class TImage;
+
+namespace backend {
+
+void InitializeApplication(const std::string& title);
+// Releases the backend once every window is gone.
+void FinalizeApplication();
+void SetApplicationTitle(const std::string& title);
+// Runs until QuitMessageLoop is called.
+void RunMessageLoop();
+void QuitMessageLoop();
+
+std::unique_ptr<IWindowPeer> CreateWindowPeer(TForm& form);
+std::unique_ptr<IImagePeer> CreateImagePeer(TImage& image, IWindowPeer& parent);
+
+// The system metric with the Windows index (0 primary screen width, 1 its height,
+// 76/77 the virtual desktop's left/top), in the units of window bounds.
+int SystemMetric(int index);
+// How many device pixels one unit of window bounds has (1 unless the screen is scaled).
+double DevicePixelRatio();
+
+// The RGB value of a system colour (clBtnFace, ...); fixed colours come back unchanged.
+TColor ResolveColor(TColor color);
+
+enum class MessageBoxIcon { Error, Warning };
+// A modal message box with one "OK" button, above every window of the program.
+void ShowMessageBox(MessageBoxIcon icon, const std::string& title, const std::string& text);
+
+}  // namespace backend
+}  // namespace forms

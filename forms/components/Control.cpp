@@ -1,0 +1,80 @@
+// TControl: a component with a place on a form: bounds, visibility, alignment, pointer.
+#include "forms/components/Control.h"
+
+#include "forms/components/Form.h"
+#include "forms/components/Layout.h"
+
+namespace forms {
+
+void TControl::SetParentForm(TForm* parent) {
+  parent_ = parent;
+  if (parent_) parent_->InsertControl(*this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  bounds_ = {left, top, left + width, top + height};
+  if (controlPeer_) controlPeer_->SetBounds(bounds_);
+}
+
+void TControl::SetVisible(bool visible) {
+  visible_ = visible;
+  if (controlPeer_) controlPeer_->SetVisible(visible);
+}
+
+void TControl::SetAlign(TAlign align) {
+  align_ = align;
+  Realign();
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  if (controlPeer_) controlPeer_->SetCursor(cursor);
+}
+
+void TControl::HandleMouseEnter() {
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TControl::Realign() {
+  if (align_ != TAlign::alClient || !parent_) return;
+  SetBounds(0, 0, parent_->ClientWidth(), parent_->ClientHeight());
+}
+
+void TControl::SetControlPeer(IControlPeer* peer) {
+  controlPeer_ = peer;
+  if (!peer) return;
+  peer->SetBounds(bounds_);
+  peer->SetCursor(cursor_);
+  peer->SetVisible(visible_);
+}
+
+bool TControl::SetLayoutProperty(std::string_view name, const LayoutValue& value,
+                                 LayoutBinder& binder) {
+  if (name == "Left") {
+    SetBounds(value.AsInteger(), Top(), Width(), Height());
+  } else if (name == "Top") {
+    SetBounds(Left(), value.AsInteger(), Width(), Height());
+  } else if (name == "Width") {
+    SetBounds(Left(), Top(), value.AsInteger(), Height());
+  } else if (name == "Height") {
+    SetBounds(Left(), Top(), Width(), value.AsInteger());
+  } else if (name == "Visible") {
+    SetVisible(value.AsBoolean());
+  } else if (name == "Cursor") {
+    SetCursor(LayoutEnum<TCursor>(value, {{"crDefault", crDefault}, {"crNone", crNone}}));
+  } else if (name == "Align") {
+    SetAlign(LayoutEnum<TAlign>(value, {{"alNone", TAlign::alNone},
+                                        {"alTop", TAlign::alTop},
+                                        {"alBottom", TAlign::alBottom},
+                                        {"alLeft", TAlign::alLeft},
+                                        {"alRight", TAlign::alRight},
+                                        {"alClient", TAlign::alClient}}));
+  } else if (name == "OnMouseEnter") {
+    OnMouseEnter = binder.Handler<TNotifyEvent>(value);
+  } else {
+    return TComponent::SetLayoutProperty(name, value, binder);
+  }
+  return true;
+}
+
+}  // namespace forms

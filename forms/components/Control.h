@@ -1,0 +1,67 @@
+// TControl: a component with a place on a form: bounds, visibility, alignment, pointer.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "forms/Types.h"
+#include "forms/components/Component.h"
+#include "forms/components/Peers.h"
+
+namespace forms {
+
+class TForm;
+
+class TControl : public TComponent {
+ public:
+  TForm* ParentForm() const { return parent_; }
+  void SetParentForm(TForm* parent);
+
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.Width(); }
+  int Height() const { return bounds_.Height(); }
+  TRect BoundsRect() const { return bounds_; }
+  virtual void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
+
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+
+  TNotifyEvent OnMouseEnter;
+
+  // From the backend: the pointer entered the control.
+  void HandleMouseEnter();
+
+  bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
+                         LayoutBinder& binder) override;
+
+  // Creates the native peer (the parent's exists) and replays every property into it.
+  virtual void CreatePeer() {}
+  // The parent's client area changed size: apply the alignment.
+  void Realign();
+
+ protected:
+  // The peer when it exists; set by CreatePeer.
+  IControlPeer* ControlPeer() const { return controlPeer_; }
+  void SetControlPeer(IControlPeer* peer);
+
+ private:
+  TForm* parent_ = nullptr;
+  TRect bounds_;
+  bool visible_ = true;
+  TAlign align_ = TAlign::alNone;
+  TCursor cursor_ = crDefault;
+  IControlPeer* controlPeer_ = nullptr;
+};
+
+}  // namespace forms

@@ -1,0 +1,165 @@
+// TForm: a top-level window with its controls, its layout and its handlers.
+#include "forms/components/Form.h"
+
+#include <string>
+
+#include "forms/Exceptions.h"
+#include "forms/components/Application.h"
+#include "forms/components/Backend.h"
+#include "forms/components/ComponentClasses.h"
+
+namespace forms {
+
+TForm::TForm() { SetVisible(false); }
+
+TForm::~TForm() = default;
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  if (peer_) peer_->SetCaption(caption_);
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+  formStyle_ = style;
+  if (peer_) peer_->SetStayOnTop(style == TFormStyle::fsStayOnTop);
+}
+
+void TForm::SetColor(TColor color) {
+  color_ = color;
+  if (peer_) peer_->SetColor(color);
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  TControl::SetBounds(left, top, width, height);
+  for (TControl* control : controls_) control->Realign();
+}
+
+void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }
+
+void TForm::CreatePeer() {
+  if (peer_) return;
+  peer_ = backend::CreateWindowPeer(*this);
+  peer_->SetCaption(caption_);
+  peer_->SetColor(color_);
+  peer_->SetStayOnTop(formStyle_ == TFormStyle::fsStayOnTop);
+  for (TControl* control : controls_) control->CreatePeer();
+  SetControlPeer(peer_.get());
+}
+
+void TForm::Show() {
+  CreatePeer();
+  SetVisible(true);
+  BringToFront();
+}
+
+void TForm::BringToFront() {
+  if (peer_ && Visible()) peer_->BringToFront();
+}
+
+void TForm::Repaint() {
+  if (peer_) peer_->Repaint();
+}
+
+void TForm::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
+  Hide();
+  if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+bool TForm::HandleKeyDown(Word key, TShiftState shift) {
+  if (!keyPreview_ || !OnKeyDown) return false;
+  OnKeyDown(this, key, shift);
+  return key == 0;
+}
+
+namespace {
+
+void ApplyProperties(TComponent& component, const LayoutObject& object, LayoutBinder& binder) {
+  for (const auto& property : object.properties) {
+    if (!component.SetLayoutProperty(property.name, property.value, binder)) {
+      ThrowLayoutError(property.value,
+                       object.className + " has no property " + property.name);
+    }
+  }
+}
+
+void CreateChildren(TForm& form, const LayoutObject& parent, LayoutBinder& binder) {
+  for (const auto& child : parent.children) {
+    auto component = CreateComponentOfClass(child.className);
+    if (!component) {
+      throw Exception("layout line " + std::to_string(child.line) + ": unknown class " +
+                      child.className);
+    }
+    component->SetName(child.name);
+    TComponent& adopted = form.Adopt(std::move(component));
+    if (auto* control = dynamic_cast<TControl*>(&adopted)) control->SetParentForm(&form);
+    ApplyProperties(adopted, child, binder);
+    CreateChildren(form, child, binder);
+  }
+}
+
+}  // namespace
+
+void TForm::LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers) {
+  const LayoutObject root = ParseLayout(
+      std::string_view(reinterpret_cast<const char*>(layout.data()), layout.size()));
+  SetName(root.name);
+  LayoutBinder binder(handlers, *this);
+  ApplyProperties(*this, root, binder);
+  CreateChildren(*this, root, binder);
+  binder.ResolveReferences();
+  for (const auto& component : Components()) component->Loaded();
+  Loaded();
+}
+
+void TForm::ThrowMissingField(std::string_view name) const {
+  throw Exception("form " + Name() + " has no component " + std::string(name) +
+                  " of the expected class");
+}
+
+bool TForm::SetLayoutProperty(std::string_view name, const LayoutValue& value,
+                              LayoutBinder& binder) {
+  if (name == "Caption") {
+    SetCaption(value.AsString());
+  } else if (name == "ClientWidth") {
+    SetClientSize(value.AsInteger(), ClientHeight());
+  } else if (name == "ClientHeight") {
+    SetClientSize(ClientWidth(), value.AsInteger());
+  } else if (name == "Color") {
+    SetColor(value.AsColor());
+  } else if (name == "KeyPreview") {
+    SetKeyPreview(value.AsBoolean());
+  } else if (name == "PixelsPerInch") {
+    value.AsInteger();  // the layouts are made at 96; nothing scales them
+  } else if (name == "BorderStyle") {
+    SetBorderStyle(LayoutEnum<TFormBorderStyle>(value, {{"bsNone", TFormBorderStyle::bsNone},
+                                                        {"bsSingle", TFormBorderStyle::bsSingle},
+                                                        {"bsSizeable", TFormBorderStyle::bsSizeable},
+                                                        {"bsDialog", TFormBorderStyle::bsDialog}}));
+  } else if (name == "FormStyle") {
+    SetFormStyle(LayoutEnum<TFormStyle>(
+        value, {{"fsNormal", TFormStyle::fsNormal}, {"fsStayOnTop", TFormStyle::fsStayOnTop}}));
+  } else if (name == "Position") {
+    SetPosition(LayoutEnum<TPosition>(value, {{"poDesigned", TPosition::poDesigned},
+                                              {"poDefault", TPosition::poDefault},
+                                              {"poScreenCenter", TPosition::poScreenCenter}}));
+  } else if (name == "OnCreate") {
+    OnCreate = binder.Handler<TNotifyEvent>(value);
+  } else if (name == "OnCloseQuery") {
+    OnCloseQuery = binder.Handler<TCloseQueryEvent>(value);
+  } else if (name == "OnKeyDown") {
+    OnKeyDown = binder.Handler<TKeyEvent>(value);
+  } else if (SetFontProperty(font_, name, value)) {
+  } else {
+    return TControl::SetLayoutProperty(name, value, binder);
+  }
+  return true;
+}
+
+}  // namespace forms

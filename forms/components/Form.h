@@ -1,0 +1,108 @@
+// TForm: a top-level window with its controls, its layout and its handlers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/components/Control.h"
+#include "forms/components/Font.h"
+#include "forms/components/Layout.h"
+
+namespace forms {
+
+class TForm : public TControl {
+ public:
+  TForm();
+  ~TForm() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
+
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle style);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool keyPreview) { keyPreview_ = keyPreview; }
+
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition position) { position_ = position; }
+
+  TFont& Font() { return font_; }
+
+  // The client area equals the window for every border style: on X11 the window
+  // manager's frame lies outside the client area.
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
+  void SetBounds(int left, int top, int width, int height) override;
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  // Asks the close-query handler; if it allows, hides the form, and ends the program when
+  // this is the main form.
+  void Close();
+  void BringToFront();
+  // Paints the form now.
+  void Repaint();
+
+  TNotifyEvent OnCreate;
+  TCloseQueryEvent OnCloseQuery;
+  TKeyEvent OnKeyDown;
+
+  // From the application, once the form is constructed.
+  void DoCreate();
+  // From the backend: a key went down anywhere in the form. Returns true when a handler
+  // consumed it (set the key to 0).
+  bool HandleKeyDown(Word key, TShiftState shift);
+  // From the backend: the system asks the window to close.
+  void HandleCloseRequest() { Close(); }
+
+  bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
+                         LayoutBinder& binder) override;
+
+  // Controls placed on the form, in layout order.
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  void InsertControl(TControl& control);
+
+  IWindowPeer* WindowPeer() const { return peer_.get(); }
+  void CreatePeer() override;
+
+ protected:
+  // Applies a layout (see Layout.h): the root object's properties to this form, the nested
+  // objects as new components it owns. Unknown classes, properties and handler names are
+  // errors.
+  void LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers);
+
+  // The component of that name from the layout, of the expected class, or throws.
+  template <class T>
+  T* Field(std::string_view name) const {
+    T* typed = dynamic_cast<T*>(FindComponent(name));
+    if (!typed) ThrowMissingField(name);
+    return typed;
+  }
+
+ private:
+  [[noreturn]] void ThrowMissingField(std::string_view name) const;
+
+  std::string caption_;
+  TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+  TFormStyle formStyle_ = TFormStyle::fsNormal;
+  TColor color_ = clBtnFace;
+  bool keyPreview_ = false;
+  TPosition position_ = TPosition::poDesigned;
+  TFont font_;
+  std::vector<TControl*> controls_;
+  std::unique_ptr<IWindowPeer> peer_;
+};
+
+}  // namespace forms

@@ -1,0 +1,48 @@
+// TImage: a control that shows a picture.
+#include "forms/components/Image.h"
+
+#include "forms/components/Backend.h"
+#include "forms/components/Form.h"
+#include "forms/components/Layout.h"
+
+namespace forms {
+
+TImage::TImage() {
+  picture_.SetOnChange([this] { PictureChanged(); });
+}
+
+TImage::~TImage() = default;
+
+void TImage::SetStretch(bool stretch) {
+  stretch_ = stretch;
+  if (peer_) peer_->SetStretch(stretch);
+}
+
+void TImage::PictureChanged() {
+  if (autoSize_ && Align() == TAlign::alNone && picture_.Graphic()) {
+    SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+  }
+  if (peer_) peer_->SetGraphic(picture_.Graphic());
+}
+
+void TImage::CreatePeer() {
+  if (peer_ || !ParentForm() || !ParentForm()->WindowPeer()) return;
+  peer_ = backend::CreateImagePeer(*this, *ParentForm()->WindowPeer());
+  peer_->SetStretch(stretch_);
+  peer_->SetGraphic(picture_.Graphic());
+  SetControlPeer(peer_.get());
+}
+
+bool TImage::SetLayoutProperty(std::string_view name, const LayoutValue& value,
+                               LayoutBinder& binder) {
+  if (name == "Stretch") {
+    SetStretch(value.AsBoolean());
+  } else if (name == "AutoSize") {
+    SetAutoSize(value.AsBoolean());
+  } else {
+    return TControl::SetLayoutProperty(name, value, binder);
+  }
+  return true;
+}
+
+}  // namespace forms

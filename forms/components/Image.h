@@ -1,0 +1,41 @@
+// TImage: a control that shows a picture.
+#pragma once
+
+#include <memory>
+
+#include "forms/components/Control.h"
+#include "forms/graphics/Picture.h"
+
+namespace forms {
+
+class TImage : public TControl {
+ public:
+  TImage();
+  ~TImage() override;
+
+  TPicture& Picture() { return picture_; }
+  const TPicture& Picture() const { return picture_; }
+
+  // Stretch: the picture fills the control, proportions not kept; otherwise it is drawn at
+  // its own size from the top-left corner.
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool stretch);
+
+  // AutoSize: the control takes the picture's size, unless it is aligned to its parent.
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+
+  bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
+                         LayoutBinder& binder) override;
+  void CreatePeer() override;
+
+ private:
+  void PictureChanged();
+
+  TPicture picture_;
+  bool stretch_ = false;
+  bool autoSize_ = false;
+  std::unique_ptr<IImagePeer> peer_;
+};
+
+}  // namespace forms

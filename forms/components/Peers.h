@@ -1,0 +1,39 @@
+// The native side of components: one small interface per kind of peer. A backend
+// implements them; components own their peers and forward every property change.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "forms/Types.h"
+
+namespace forms {
+
+class TGraphic;
+
+class IControlPeer {
+ public:
+  virtual ~IControlPeer() = default;
+  virtual void SetBounds(const TRect& bounds) = 0;  // in the parent's client coordinates
+  virtual void SetVisible(bool visible) = 0;
+  virtual void SetCursor(TCursor cursor) = 0;
+  virtual void Invalidate() = 0;
+};
+
+class IWindowPeer : public IControlPeer {
+ public:
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetColor(TColor color) = 0;
+  virtual void SetStayOnTop(bool stayOnTop) = 0;
+  virtual void BringToFront() = 0;
+  virtual void Repaint() = 0;  // paints now, not at the next idle moment
+};
+
+class IImagePeer : public IControlPeer {
+ public:
+  // The graphic to draw (null: nothing); it stays alive until the next call.
+  virtual void SetGraphic(const TGraphic* graphic) = 0;
+  virtual void SetStretch(bool stretch) = 0;
+};
+
+}  // namespace forms

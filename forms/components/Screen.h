@@ -1,0 +1,18 @@
+// System metrics: the screens' sizes and positions, in the units of window bounds.
+#pragma once
+
+namespace forms {
+
+// The Windows indexes of the metrics, so the numbers mean the same on every platform.
+enum SystemMetric {
+  SM_CXSCREEN = 0,          // width of the primary screen
+  SM_CYSCREEN = 1,          // height of the primary screen
+  SM_XVIRTUALSCREEN = 76,   // left edge of the virtual desktop (all monitors)
+  SM_YVIRTUALSCREEN = 77,   // top edge of the virtual desktop
+  SM_CXVIRTUALSCREEN = 78,  // width of the virtual desktop
+  SM_CYVIRTUALSCREEN = 79,  // height of the virtual desktop
+};
+
+int GetSystemMetrics(SystemMetric metric);
+
+}  // namespace forms

@@ -1,0 +1,16 @@
+// TBitmap: a Windows bitmap (.bmp).
+#pragma once
+
+#include "forms/graphics/Graphic.h"
+
+namespace forms {
+
+class TBitmap : public TRasterGraphic {
+ public:
+  std::unique_ptr<TGraphic> Clone() const override;
+
+ protected:
+  Raster Decode(std::span<const std::uint8_t> data) const override;
+};
+
+}  // namespace forms

@@ -1,0 +1,60 @@
+// TGraphic and TRasterGraphic: the base of every picture kind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "forms/Types.h"
+#include "forms/graphics/Canvas.h"
+#include "forms/graphics/Raster.h"
+
+namespace forms {
+
+// The largest picture file the library reads; a larger one raises EReadError.
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;
+
+class TGraphic : public TObject {
+ public:
+  // Reads and decodes the file. On any error the graphic keeps what it held before.
+  void LoadFromFile(const std::string& fileName);
+  // Decodes a whole file held in memory; the same contract as LoadFromFile.
+  virtual void LoadFromBytes(std::span<const std::uint8_t> data) = 0;
+
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual bool Empty() const = 0;
+
+  // Draws the picture stretched to `dest`.
+  virtual void Draw(TCanvas& canvas, const TRect& dest) const = 0;
+
+  // A copy sharing the decoded data (pictures are immutable once loaded).
+  virtual std::unique_ptr<TGraphic> Clone() const = 0;
+
+  // The decoded pixels for graphics that have them, else null.
+  virtual const Raster* PixelData() const { return nullptr; }
+};
+
+// A graphic whose content is a decoded raster.
+class TRasterGraphic : public TGraphic {
+ public:
+  void LoadFromBytes(std::span<const std::uint8_t> data) final;
+  int Width() const override { return raster_ ? raster_->width : 0; }
+  int Height() const override { return raster_ ? raster_->height : 0; }
+  bool Empty() const override { return !raster_ || raster_->Empty(); }
+  void Draw(TCanvas& canvas, const TRect& dest) const override;
+  const Raster* PixelData() const override { return raster_.get(); }
+
+  // Takes over already decoded pixels.
+  void SetRaster(Raster raster);
+
+ protected:
+  virtual Raster Decode(std::span<const std::uint8_t> data) const = 0;
+  void ShareRasterWith(TRasterGraphic& copy) const { copy.raster_ = raster_; }
+
+ private:
+  std::shared_ptr<const Raster> raster_;
+};
+
+}  // namespace forms

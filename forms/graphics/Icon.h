@@ -1,0 +1,16 @@
+// TIcon: a Windows icon (.ico); the largest, deepest entry is shown.
+#pragma once
+
+#include "forms/graphics/Graphic.h"
+
+namespace forms {
+
+class TIcon : public TRasterGraphic {
+ public:
+  std::unique_ptr<TGraphic> Clone() const override;
+
+ protected:
+  Raster Decode(std::span<const std::uint8_t> data) const override;
+};
+
+}  // namespace forms

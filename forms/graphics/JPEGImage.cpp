@@ -1,0 +1,20 @@
+// TJPEGImage: a JPEG picture, decoded at the smallest scale that still covers the screen.
+#include "forms/graphics/JPEGImage.h"
+
+#include "forms/graphics/codecs/JpegDecoder.h"
+
+namespace forms {
+
+TJPEGDefaults JPEGDefaults;
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+  auto copy = std::make_unique<TJPEGImage>();
+  ShareRasterWith(*copy);
+  return copy;
+}
+
+Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {
+  return DecodeJpeg(data, JPEGDefaults.coverSize);
+}
+
+}  // namespace forms

@@ -1,0 +1,23 @@
+// TJPEGImage: a JPEG picture, decoded at the smallest scale that still covers the screen.
+#pragma once
+
+#include "forms/graphics/Graphic.h"
+
+namespace forms {
+
+// Process-wide JPEG settings. `coverSize` is the largest size a picture is drawn at (the
+// screen, in device pixels); the application sets it at start-up. Empty: decode full size.
+struct TJPEGDefaults {
+  Size coverSize;
+};
+extern TJPEGDefaults JPEGDefaults;
+
+class TJPEGImage : public TRasterGraphic {
+ public:
+  std::unique_ptr<TGraphic> Clone() const override;
+
+ protected:
+  Raster Decode(std::span<const std::uint8_t> data) const override;
+};
+
+}  // namespace forms

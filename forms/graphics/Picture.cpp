@@ -1,0 +1,31 @@
+// TPicture: holds one graphic of any registered kind and tells its owner when it changes.
+#include "forms/graphics/Picture.h"
+
+#include "forms/Exceptions.h"
+#include "forms/SysUtils.h"
+#include "forms/graphics/PictureFormats.h"
+
+namespace forms {
+
+void TPicture::LoadFromFile(const std::string& fileName) {
+  const std::string extension = ExtractFileExt(fileName);
+  const PictureFormat* format = FindPictureFormat(extension);
+  if (!format) {
+    throw EInvalidGraphic("unknown picture file extension \"" + extension + "\" of \"" +
+                          fileName + "\"");
+  }
+  auto graphic = format->create();
+  graphic->LoadFromFile(fileName);
+  Replace(std::move(graphic));
+}
+
+void TPicture::Assign(const TGraphic* graphic) {
+  Replace(graphic ? graphic->Clone() : nullptr);
+}
+
+void TPicture::Replace(std::unique_ptr<TGraphic> graphic) {
+  graphic_ = std::move(graphic);
+  if (onChange_) onChange_();
+}
+
+}  // namespace forms

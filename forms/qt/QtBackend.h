@@ -1,0 +1,24 @@
+// Shared helpers of the Qt backend: conversions between the library's types and Qt's.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <string>
+
+#include "forms/Types.h"
+
+namespace forms::qt {
+
+inline QString ToQString(const std::string& text) { return QString::fromUtf8(text); }
+inline QRect ToQRect(const TRect& rect) {
+  return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
+// A system colour resolved through the style's palette.
+QColor ToQColor(TColor color);
+// The pointer shape for a cursor; crDefault is handled by the callers (unsetCursor).
+Qt::CursorShape ToCursorShape(TCursor cursor);
+// The virtual-key code of a Qt key, or 0 when it has none.
+Word ToVirtualKey(int qtKey);
+
+}  // namespace forms::qt

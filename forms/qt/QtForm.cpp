@@ -1,0 +1,136 @@
+// The window peer on Qt: a top-level QWidget that reports to its TForm.
+#include "forms/qt/QtForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPalette>
+
+#include "forms/components/Application.h"
+#include "forms/components/Backend.h"
+#include "forms/qt/QtBackend.h"
+
+namespace forms {
+namespace qt {
+
+QString ApplicationTitle();
+
+namespace {
+
+Qt::WindowFlags FlagsFor(const TForm& form) {
+  Qt::WindowFlags flags = Qt::Window;
+  switch (form.BorderStyle()) {
+    case TFormBorderStyle::bsNone:
+      flags |= Qt::FramelessWindowHint;
+      break;
+    case TFormBorderStyle::bsDialog:
+      flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+      break;
+    default:
+      break;
+  }
+  if (form.FormStyle() == TFormStyle::fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
+  return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
+          modifiers.testFlag(Qt::ControlModifier)};
+}
+
+}  // namespace
+
+QtFormWidget::QtFormWidget(TForm& form) : QWidget(nullptr, FlagsFor(form)), form_(form) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setAutoFillBackground(true);
+  // Key preview: the form sees every key of its window before the focused control does.
+  QApplication::instance()->installEventFilter(this);
+}
+
+void QtFormWidget::closeEvent(QCloseEvent* event) {
+  // The form decides (close query, hide, end of the program); Qt must not close on its own.
+  event->ignore();
+  form_.HandleCloseRequest();
+}
+
+void QtFormWidget::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  form_.HandleMouseEnter();
+}
+
+bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  // Each key press is delivered once to its receiver; only the window's own widgets count.
+  if (!target || target->window() != this) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Word virtualKey = ToVirtualKey(key->key());
+  if (virtualKey == 0) return false;
+  return form_.HandleKeyDown(virtualKey, ShiftOf(key->modifiers()));
+}
+
+QtWindowPeer::QtWindowPeer(TForm& form)
+    : form_(form), widget_(std::make_unique<QtFormWidget>(form)) {}
+
+QtWindowPeer::~QtWindowPeer() = default;
+
+void QtWindowPeer::SetBounds(const TRect& bounds) {
+  if (form_.BorderStyle() == TFormBorderStyle::bsNone) {
+    widget_->setGeometry(ToQRect(bounds));
+  } else {
+    widget_->move(bounds.left, bounds.top);
+    widget_->resize(bounds.Width(), bounds.Height());
+  }
+  if (form_.BorderStyle() == TFormBorderStyle::bsDialog) widget_->setFixedSize(widget_->size());
+}
+
+void QtWindowPeer::SetVisible(bool visible) { widget_->setVisible(visible); }
+
+void QtWindowPeer::SetCursor(TCursor cursor) {
+  if (cursor == crDefault) {
+    widget_->unsetCursor();
+  } else {
+    widget_->setCursor(ToCursorShape(cursor));
+  }
+}
+
+void QtWindowPeer::Invalidate() { widget_->update(); }
+
+void QtWindowPeer::SetCaption(const std::string& caption) {
+  // A borderless main window shows no caption; the system lists it (task switcher,
+  // window list) under the application's title instead, as on Windows.
+  const bool listedAsApplication = form_.BorderStyle() == TFormBorderStyle::bsNone &&
+                                   Application && Application->MainForm() == &form_;
+  widget_->setWindowTitle(listedAsApplication ? ApplicationTitle() : ToQString(caption));
+}
+
+void QtWindowPeer::SetColor(TColor color) {
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::Window, ToQColor(color));
+  widget_->setPalette(palette);
+}
+
+void QtWindowPeer::SetFlag(Qt::WindowType flag, bool on) {
+  if (widget_->windowFlags().testFlag(flag) == on) return;
+  const bool wasVisible = widget_->isVisible();
+  widget_->setWindowFlag(flag, on);  // hides a visible window
+  if (wasVisible) widget_->show();
+}
+
+void QtWindowPeer::SetStayOnTop(bool stayOnTop) { SetFlag(Qt::WindowStaysOnTopHint, stayOnTop); }
+
+void QtWindowPeer::BringToFront() {
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+void QtWindowPeer::Repaint() { widget_->repaint(); }
+
+}  // namespace qt
+
+std::unique_ptr<IWindowPeer> backend::CreateWindowPeer(TForm& form) {
+  return std::make_unique<qt::QtWindowPeer>(form);
+}
+
+}  // namespace forms

@@ -1,0 +1,50 @@
+// The window peer on Qt: a top-level QWidget that reports to its TForm.
+#pragma once
+
+#include <QWidget>
+
+#include "forms/components/Form.h"
+#include "forms/components/Peers.h"
+
+namespace forms::qt {
+
+class QtFormWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit QtFormWidget(TForm& form);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TForm& form_;
+};
+
+class QtWindowPeer : public IWindowPeer {
+ public:
+  explicit QtWindowPeer(TForm& form);
+  ~QtWindowPeer() override;
+
+  void SetBounds(const TRect& bounds) override;
+  void SetVisible(bool visible) override;
+  void SetCursor(TCursor cursor) override;
+  void Invalidate() override;
+  void SetCaption(const std::string& caption) override;
+  void SetColor(TColor color) override;
+  void SetStayOnTop(bool stayOnTop) override;
+  void BringToFront() override;
+  void Repaint() override;
+
+  QWidget& Widget() { return *widget_; }
+
+ private:
+  void SetFlag(Qt::WindowType flag, bool on);
+
+  TForm& form_;
+  std::unique_ptr<QtFormWidget> widget_;
+};
+
+}  // namespace forms::qt

@@ -1,0 +1,106 @@
+// The image peer on Qt: a child widget that draws its graphic from a cached rendering.
+#include "forms/qt/QtImage.h"
+
+#include <QPainter>
+
+#include "forms/components/Backend.h"
+#include "forms/qt/QtBackend.h"
+#include "forms/qt/QtCanvas.h"
+#include "forms/qt/QtForm.h"
+
+namespace forms {
+namespace qt {
+namespace {
+long renderCount = 0;
+}
+
+QtImageWidget::QtImageWidget(TImage& image, QWidget* parent) : QWidget(parent), image_(image) {
+  // Where the graphic leaves pixels uncovered (an empty picture, transparent icon areas),
+  // the window's colour shows through.
+  setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
+long QtImageWidget::RenderCount() { return renderCount; }
+
+void QtImageWidget::SetGraphic(const TGraphic* graphic) {
+  graphic_ = graphic;
+  cacheValid_ = false;
+  update();
+}
+
+void QtImageWidget::SetStretch(bool stretch) {
+  stretch_ = stretch;
+  cacheValid_ = false;
+  update();
+}
+
+void QtImageWidget::RenderCache() {
+  ++renderCount;
+  const qreal ratio = devicePixelRatioF();
+  const QSize target = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
+  QPixmap pixmap(target * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QtCanvas canvas(painter);
+  graphic_->Draw(canvas, {0, 0, target.width(), target.height()});
+  painter.end();
+  cache_ = std::move(pixmap);
+  cacheValid_ = true;
+}
+
+void QtImageWidget::paintEvent(QPaintEvent*) {
+  if (!graphic_ || graphic_->Empty()) return;
+  const QSize wanted = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
+  if (!cacheValid_ || cache_.deviceIndependentSize().toSize() != wanted) RenderCache();
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, cache_);
+}
+
+void QtImageWidget::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  image_.HandleMouseEnter();
+}
+
+QtImagePeer::QtImagePeer(TImage& image, QWidget& parent)
+    : widget_(new QtImageWidget(image, &parent)) {}  // owned by its parent widget
+
+QtImagePeer::~QtImagePeer() { delete widget_.data(); }
+
+void QtImagePeer::SetBounds(const TRect& bounds) {
+  if (widget_) widget_->setGeometry(ToQRect(bounds));
+}
+
+void QtImagePeer::SetVisible(bool visible) {
+  if (widget_) widget_->setVisible(visible);
+}
+
+void QtImagePeer::SetCursor(TCursor cursor) {
+  if (!widget_) return;
+  if (cursor == crDefault) {
+    widget_->unsetCursor();  // the window's pointer shows over the picture too
+  } else {
+    widget_->setCursor(ToCursorShape(cursor));
+  }
+}
+
+void QtImagePeer::Invalidate() {
+  if (widget_) widget_->update();
+}
+
+void QtImagePeer::SetGraphic(const TGraphic* graphic) {
+  if (widget_) widget_->SetGraphic(graphic);
+}
+
+void QtImagePeer::SetStretch(bool stretch) {
+  if (widget_) widget_->SetStretch(stretch);
+}
+
+}  // namespace qt
+
+std::unique_ptr<IImagePeer> backend::CreateImagePeer(TImage& image, IWindowPeer& parent) {
+  return std::make_unique<qt::QtImagePeer>(image,
+                                           static_cast<qt::QtWindowPeer&>(parent).Widget());
+}
+
+}  // namespace forms

@@ -1,0 +1,57 @@
+// The image peer on Qt: a child widget that draws its graphic from a cached rendering.
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include "forms/components/Image.h"
+#include "forms/components/Peers.h"
+
+namespace forms::qt {
+
+class QtImageWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  QtImageWidget(TImage& image, QWidget* parent);
+
+  void SetGraphic(const TGraphic* graphic);
+  void SetStretch(bool stretch);
+
+  // How often the graphic was rendered into the cache: drawing again after an expose must
+  // not render (decode or scale) again.
+  static long RenderCount();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+
+ private:
+  void RenderCache();
+
+  TImage& image_;
+  const TGraphic* graphic_ = nullptr;
+  bool stretch_ = false;
+  QPixmap cache_;
+  bool cacheValid_ = false;
+};
+
+class QtImagePeer : public IImagePeer {
+ public:
+  QtImagePeer(TImage& image, QWidget& parent);
+  ~QtImagePeer() override;
+
+  void SetBounds(const TRect& bounds) override;
+  void SetVisible(bool visible) override;
+  void SetCursor(TCursor cursor) override;
+  void Invalidate() override;
+  void SetGraphic(const TGraphic* graphic) override;
+  void SetStretch(bool stretch) override;
+
+ private:
+  // The parent window deletes its children when it goes first.
+  QPointer<QtImageWidget> widget_;
+};
+
+}  // namespace forms::qt

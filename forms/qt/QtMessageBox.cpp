@@ -1,0 +1,20 @@
+// Modal message boxes on Qt.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "forms/components/Backend.h"
+#include "forms/qt/QtBackend.h"
+
+namespace forms {
+
+void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
+                             const std::string& text) {
+  QMessageBox box(icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
+                  qt::ToQString(title), qt::ToQString(text), QMessageBox::Ok);
+  // The program's windows stay above all others; its message boxes must stand above them.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
+}
+
+}  // namespace forms

@@ -1,0 +1,73 @@
+// The cover window: display modes, picture loading and the exit protection's state.
+#include "src/Unit1.h"
+
+#include <exception>
+
+#include "forms/IniFiles.h"
+#include "forms/Resources.h"
+#include "forms/SysUtils.h"
+#include "forms/graphics/JPEGImage.h"
+#include "src/settings_file.h"
+
+using namespace forms;
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1() {
+  HandlerTable handlers;
+  handlers.Add("FormCreate", this, &TForm1::FormCreate);
+  LoadLayout(FindResource("Form1.layout"), handlers);
+  Image1 = Field<TImage>("Image1");
+}
+
+void TForm1::FormCreate(TObject*) {
+  SetLeft(GetSystemMetrics(SM_XVIRTUALSCREEN));
+  SetTop(GetSystemMetrics(SM_YVIRTUALSCREEN));
+  SetHeight(GetSystemMetrics(SM_CYSCREEN));
+  SetWidth(GetSystemMetrics(SM_CXSCREEN));
+  SetFormStyle(TFormStyle::fsStayOnTop);
+
+  try {
+    TIniFile ini(SettingsFilePath());
+    const int color = ini.ReadInteger("Window", "Color", 0);
+    switch (color) {
+      case 0: ShowColor(clBlack); break;
+      case 1: ShowColor(clWhite); break;
+      case 2: ShowColor(clBtnFace); break;
+      case 3: {
+        Image1->SetVisible(true);
+        const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
+        LoadPicture(imageFile, imageFile);
+        break;
+      }
+      default: break;  // no display mode selected
+    }
+    const std::string protect = ini.ReadString("Protect", "Protect", "none");
+    if (protect == "none") ShiftMenu = false;
+    if (protect == "shift") ShiftMenu = true;
+    if (protect == "mouse") {
+      ShiftMenu = true;
+      SetCursor(crNone);
+    }
+  } catch (const std::exception&) {
+    ShowMessageBox(TMsgDlgType::mtError, "エラー", "設定ファイルを読み込む際にエラーが発生しました。");
+  }
+}
+
+void TForm1::ShowColor(TColor color) {
+  Image1->SetVisible(false);
+  SetColor(color);
+}
+
+void TForm1::LoadPicture(const std::string& testPath, const std::string& fileName) {
+  const std::string extension = ExtractFileExt(testPath);
+  if (extension == ".jpg" || extension == ".JPG" || extension == ".jpeg" ||
+      extension == ".JPEG") {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(fileName);
+    Image1->Picture().Assign(&jpeg);
+  } else {
+    Image1->Picture().LoadFromFile(fileName);
+    SetColor(clBtnFace);
+  }
+}

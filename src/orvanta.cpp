@@ -1,0 +1,23 @@
+// The program's entry: the application object, its title, the windows, the message loop.
+#include <cstdio>
+#include <exception>
+
+#include "forms/Forms.h"
+#include "src/Unit1.h"
+
+using namespace forms;
+
+int main() {
+  try {
+    TApplication application;
+    Application->Initialize();
+    Application->SetTitle("Orvanta");
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
+  } catch (const std::exception& error) {
+    // Only a fault of the program itself (a broken layout) gets here.
+    std::fprintf(stderr, "orvanta: %s\n", error.what());
+    return 1;
+  }
+}
