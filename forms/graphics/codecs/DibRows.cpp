@@ -1,0 +1,129 @@
+// Uncompressed DIB rows: palette lookups, bit-field scaling and the icon AND mask.
+#include "forms/graphics/codecs/DibRows.h"
+
+#include <bit>
+
+namespace forms {
+namespace {
+
+// One colour channel described by a bit mask, scaled so that a full field reads 255.
+class Channel {
+ public:
+  explicit Channel(std::uint32_t mask)
+      : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_) {}
+
+  std::uint32_t Scale(std::uint32_t value) const {
+    if (max_ == 0) return 0;
+    const std::uint32_t field = (value & mask_) >> shift_;
+    if (max_ == 255) return field;
+    return static_cast<std::uint32_t>((std::uint64_t{field} * 255 + max_ / 2) / max_);
+  }
+
+  bool Present() const { return max_ != 0; }
+
+ private:
+  std::uint32_t mask_;
+  int shift_;
+  std::uint32_t max_;
+};
+
+struct Channels {
+  explicit Channels(const DibHeader& h)
+      : red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.masks[3]) {}
+
+  std::uint32_t Pixel(std::uint32_t value) const {
+    const std::uint32_t a = alpha.Present() ? alpha.Scale(value) : 0xFF;
+    return (a << 24) | (red.Scale(value) << 16) | (green.Scale(value) << 8) | blue.Scale(value);
+  }
+
+  Channel red, green, blue, alpha;
+};
+
+void DecodeIndexedRow(const std::uint8_t* row, int bits, const std::vector<std::uint32_t>& palette,
+                      std::uint32_t* out, int width) {
+  const unsigned perByte = 8 / bits;
+  const unsigned mask = (1u << bits) - 1;
+  for (int x = 0; x < width; ++x) {
+    const unsigned shift = 8 - bits * (x % perByte + 1);
+    out[x] = palette[(row[x / perByte] >> shift) & mask];
+  }
+}
+
+void DecodeMaskedRow(const std::uint8_t* row, int bits, const Channels& channels,
+                     std::uint32_t* out, int width) {
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t value;
+    if (bits == 16) {
+      value = row[2 * x] | (row[2 * x + 1] << 8);
+    } else {
+      const std::uint8_t* p = row + 4 * static_cast<std::size_t>(x);
+      value = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+              (std::uint32_t{p[3]} << 24);
+    }
+    out[x] = channels.Pixel(value);
+  }
+}
+
+void DecodeRgbRow(const std::uint8_t* row, std::uint32_t* out, int width) {
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+    out[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+  }
+}
+
+std::uint32_t* OutputRow(const DibHeader& h, Raster& out, int fileRow) {
+  const int y = h.topDown ? fileRow : h.height - 1 - fileRow;
+  return &out.At(0, y);
+}
+
+std::uint64_t LastRowBytes(std::int64_t width, int bitCount) {
+  return (static_cast<std::uint64_t>(width) * bitCount + 7) / 8;
+}
+
+}  // namespace
+
+std::uint64_t DibStride(std::int64_t width, int bitCount) {
+  return (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4;
+}
+
+std::uint64_t DibRowBytesNeeded(const DibHeader& h) {
+  return DibStride(h.width, h.bitCount) * (h.height - 1) + LastRowBytes(h.width, h.bitCount);
+}
+
+bool DecodeDibRows(const ByteReader& in, std::uint64_t offset, const DibHeader& h,
+                   const std::vector<std::uint32_t>& palette, Raster& out) {
+  const std::uint64_t stride = DibStride(h.width, h.bitCount);
+  const std::uint64_t rowBytes = LastRowBytes(h.width, h.bitCount);
+  const Channels channels(h);
+  for (int r = 0; r < h.height; ++r) {
+    const std::uint8_t* row = in.Bytes(offset + stride * r, rowBytes).data();
+    std::uint32_t* target = OutputRow(h, out, r);
+    if (h.bitCount <= 8) {
+      DecodeIndexedRow(row, h.bitCount, palette, target, h.width);
+    } else if (h.bitCount == 24) {
+      DecodeRgbRow(row, target, h.width);
+    } else {
+      DecodeMaskedRow(row, h.bitCount, channels, target, h.width);
+    }
+  }
+  if (!channels.alpha.Present()) return false;
+  for (std::uint32_t pixel : out.pixels) {
+    if (pixel >> 24) return true;
+  }
+  for (std::uint32_t& pixel : out.pixels) pixel |= 0xFF000000u;
+  return false;
+}
+
+void ApplyAndMask(const ByteReader& in, std::uint64_t offset, const DibHeader& h, Raster& out) {
+  const std::uint64_t stride = DibStride(h.width, 1);
+  const std::uint64_t rowBytes = LastRowBytes(h.width, 1);
+  for (int r = 0; r < h.height; ++r) {
+    const std::uint8_t* row = in.Bytes(offset + stride * r, rowBytes).data();
+    std::uint32_t* target = OutputRow(h, out, r);
+    for (int x = 0; x < h.width; ++x) {
+      if ((row[x / 8] >> (7 - x % 8)) & 1) target[x] &= 0x00FFFFFFu;
+    }
+  }
+}
+
+}  // namespace forms
