@@ -1,0 +1,112 @@
+// Decoder for JPEG files, through libjpeg: scale choice, colour handling, the raster.
+#include "forms/graphics/codecs/JpegDecoder.h"
+
+#include <bit>
+#include <string>
+
+#include "forms/Exceptions.h"
+#include "forms/graphics/codecs/JpegSession.h"
+
+namespace forms {
+namespace {
+
+// libjpeg-turbo writes 0xAARRGGBB words directly in this byte order.
+constexpr J_COLOR_SPACE kPixelSpace =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// One decompressor on one file; every libjpeg failure becomes EInvalidGraphic.
+class JpegReader {
+ public:
+  explicit JpegReader(std::span<const std::uint8_t> file) {
+    Check(jpeg::Open(state_.session, file.data(), file.size()));
+  }
+
+  const jpeg_decompress_struct& Info() const { return state_.session.info; }
+
+  // The numerator M of the smallest scale M/8 whose output still covers `cover`.
+  unsigned ChooseScale(Size cover) {
+    if (cover.width <= 0 || cover.height <= 0) return 8;
+    for (unsigned numerator = 1; numerator < 8; ++numerator) {
+      Check(jpeg::CalcOutputSize(state_.session, numerator));
+      if (Info().output_width >= static_cast<unsigned>(cover.width) &&
+          Info().output_height >= static_cast<unsigned>(cover.height)) {
+        return numerator;
+      }
+    }
+    return 8;
+  }
+
+  void Start(unsigned numerator, J_COLOR_SPACE space) {
+    Check(jpeg::Start(state_.session, numerator, space));
+    if (Info().output_components != 4) {
+      throw EInvalidGraphic("JPEG: unexpected number of output components");
+    }
+  }
+
+  void ReadInto(Raster& raster) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(raster.pixels.data());
+    Check(jpeg::ReadRows(state_.session, bytes, static_cast<std::size_t>(raster.width) * 4));
+  }
+
+ private:
+  // Owns the session in place: it must not move, and it is closed even when the
+  // constructor above throws.
+  struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { jpeg::Close(session); }
+    jpeg::Session session{};
+  };
+
+  void Check(bool ok) const {
+    if (!ok) throw EInvalidGraphic(std::string("JPEG: ") + state_.session.message);
+  }
+
+  State state_;
+};
+
+bool IsCmyk(const jpeg_decompress_struct& info) {
+  return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+std::uint32_t Channel(std::uint32_t ink, std::uint32_t black) {
+  return ((255 - ink) * (255 - black) + 127) / 255;
+}
+
+// libjpeg leaves CMYK as it is stored; files with an Adobe marker (Photoshop's) store the
+// inks inverted, 0 meaning full ink.
+void ConvertCmyk(Raster& raster, bool inverted) {
+  const std::uint32_t flip = inverted ? 255 : 0;
+  for (std::uint32_t& pixel : raster.pixels) {
+    const auto* ink = reinterpret_cast<const std::uint8_t*>(&pixel);
+    const std::uint32_t black = ink[3] ^ flip;
+    const std::uint32_t red = Channel(ink[0] ^ flip, black);
+    const std::uint32_t green = Channel(ink[1] ^ flip, black);
+    const std::uint32_t blue = Channel(ink[2] ^ flip, black);
+    pixel = 0xFF000000u | red << 16 | green << 8 | blue;
+  }
+}
+
+}  // namespace
+
+Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover) {
+  JpegReader reader(file);
+  const jpeg_decompress_struct& info = reader.Info();
+  CheckRasterSize(info.image_width, info.image_height);
+  const bool cmyk = IsCmyk(info);
+  reader.Start(reader.ChooseScale(cover), cmyk ? JCS_CMYK : kPixelSpace);
+  Raster raster =
+      MakeRaster(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  reader.ReadInto(raster);
+  if (cmyk) ConvertCmyk(raster, info.saw_Adobe_marker);
+  return raster;
+}
+
+Size ReadJpegSize(std::span<const std::uint8_t> file) {
+  JpegReader reader(file);
+  return {static_cast<int>(reader.Info().image_width),
+          static_cast<int>(reader.Info().image_height)};
+}
+
+}  // namespace forms

@@ -1,0 +1,59 @@
+// The C-style layer around libjpeg's decompressor: every setjmp/longjmp lives behind it.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// jpeglib.h uses FILE and size_t without declaring them: it must come after <cstdio>.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+namespace forms::jpeg {
+
+// The most memory libjpeg may use for its whole-image buffers (the coefficients of a
+// progressive or multi-scan file): 256 MiB, the size of the largest raster a decoder may
+// produce. A progressive 4:2:0 file needs about 3 bytes per pixel, so every such file up to
+// the pixel limit fits; a hostile header asking for more fails before the allocation.
+inline constexpr long kMaxMemory = 256L * 1024 * 1024;
+
+// The most scans a file may have. Ordinary progressive files have about ten; a hostile file
+// with thousands of tiny scans would otherwise make libjpeg walk the whole image again for
+// every one of them. libjpeg-turbo's own TurboJPEG interface uses the same limit.
+inline constexpr int kMaxScans = 500;
+
+// libjpeg's state plus what the callbacks record. It must not move once Open() has run (the
+// callbacks find it through the decompressor), and it holds only trivially destructible
+// members, so a longjmp may leave any frame that holds it. Start from a value-initialised
+// (all-zero) session.
+struct Session {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  long warnings;
+};
+
+// Each step returns false when libjpeg raised an error; `session.message` then says why.
+// Open() creates the decompressor on the bytes (which must outlive the session) and reads
+// the header. Close() must follow, whatever Open() returned.
+bool Open(Session& session, const std::uint8_t* data, std::size_t size);
+
+// Sets the output scale to numerator/8 and computes the output size into
+// info.output_width/output_height.
+bool CalcOutputSize(Session& session, unsigned numerator);
+
+// Starts decompression at numerator/8 scale into `space` (4 bytes per pixel).
+bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space);
+
+// Reads every row into `pixels`, `stride` bytes apart, top row first. Rows the data does
+// not cover come out as libjpeg fills them (grey), with a warning counted, not an error.
+bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride);
+
+// Releases libjpeg's state; safe to call more than once.
+void Close(Session& session);
+
+}  // namespace forms::jpeg

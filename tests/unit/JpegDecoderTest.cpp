@@ -1,0 +1,357 @@
+// Tests of the JPEG decoder: colour handling, DCT scaling, header reading, hostile files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "forms/Exceptions.h"
+#include "forms/graphics/codecs/JpegDecoder.h"
+#include "forms/graphics/codecs/JpegSession.h"
+#include "support/JpegWriter.h"
+
+namespace forms {
+namespace {
+
+using test::JpegColour;
+using test::JpegOptions;
+using test::JpegSampling;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+constexpr std::uint32_t kYellow = 0xFFFF00;
+
+int Channel(std::uint32_t pixel, int shift) { return static_cast<int>(pixel >> shift & 0xFF); }
+
+int GreyOf(std::uint32_t rgb) {
+  return (299 * Channel(rgb, 16) + 587 * Channel(rgb, 8) + 114 * Channel(rgb, 0) + 500) / 1000;
+}
+
+// Opaque and within `tolerance` of `expected` (0xRRGGBB) in every channel.
+testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
+  bool ok = actual >> 24 == 0xFF;
+  for (int shift : {16, 8, 0}) {
+    ok = ok && std::abs(Channel(actual, shift) - Channel(expected, shift)) <= tolerance;
+  }
+  if (ok) return testing::AssertionSuccess();
+  char text[64];
+  std::snprintf(text, sizeof text, "pixel 0x%08X, expected about 0x%06X", actual, expected);
+  return testing::AssertionFailure() << text;
+}
+
+// The colour at the middle of each quadrant: top left, top right, bottom left, bottom right.
+std::vector<std::uint32_t> QuadrantCentres(const Raster& r) {
+  const int left = r.width / 4, right = r.width * 3 / 4;
+  const int top = r.height / 4, bottom = r.height * 3 / 4;
+  return {r.At(left, top), r.At(right, top), r.At(left, bottom), r.At(right, bottom)};
+}
+
+Bytes FourColours(int width, int height, const JpegOptions& options) {
+  return test::WriteJpeg(width, height,
+                         test::Quadrants(width, height, kRed, kGreen, kBlue, kYellow), options);
+}
+
+Raster Decode(const Bytes& bytes, Size cover = {}) { return DecodeJpeg(bytes, cover); }
+
+// Offset of the first marker segment `marker` before the entropy-coded data, or npos.
+std::size_t FindSegment(const Bytes& bytes, std::uint8_t marker) {
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+    if (bytes[at + 1] == marker) return at;
+    if (bytes[at + 1] == 0xDA) break;
+    at += 2 + (bytes[at + 2] << 8 | bytes[at + 3]);
+  }
+  return std::string::npos;
+}
+
+// Offset of the last start-of-scan marker: entropy-coded data never holds FF DA.
+std::size_t LastScan(const Bytes& bytes) {
+  const Bytes marker = {0xFF, 0xDA};
+  const auto at = std::find_end(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+  if (at == bytes.end()) throw std::logic_error("no scan");
+  return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// The file with the size in its start-of-frame header replaced.
+Bytes WithFrameSize(Bytes bytes, std::uint8_t sof, int width, int height) {
+  const std::size_t at = FindSegment(bytes, sof);
+  if (at == std::string::npos) throw std::logic_error("no frame header");
+  bytes[at + 5] = static_cast<std::uint8_t>(height >> 8);
+  bytes[at + 6] = static_cast<std::uint8_t>(height);
+  bytes[at + 7] = static_cast<std::uint8_t>(width >> 8);
+  bytes[at + 8] = static_cast<std::uint8_t>(width);
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------------------
+// Colour spaces, subsampling and coding modes: the four quadrants come out in their colours.
+
+struct ColourCase {
+  const char* name;
+  JpegOptions options;
+  int width = 64;
+  int height = 48;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+
+class JpegColourTest : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(JpegColourTest, QuadrantsKeepTheirColours) {
+  const ColourCase& c = GetParam();
+  const Raster raster = Decode(FourColours(c.width, c.height, c.options));
+  ASSERT_EQ(raster.width, c.width);
+  ASSERT_EQ(raster.height, c.height);
+  EXPECT_FALSE(raster.hasAlpha);
+  EXPECT_EQ(raster.pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+  const std::vector<std::uint32_t> expected = {kRed, kGreen, kBlue, kYellow};
+  const std::vector<std::uint32_t> actual = QuadrantCentres(raster);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    std::uint32_t want = expected[i];
+    if (c.options.colour == JpegColour::kGrey) want = GreyOf(want) * 0x010101u;
+    EXPECT_TRUE(Near(actual[i], want, 12)) << "quadrant " << i;
+  }
+}
+
+JpegOptions Options(JpegColour colour, JpegSampling sampling, bool progressive,
+                    bool adobeMarker = true) {
+  JpegOptions options;
+  options.colour = colour;
+  options.sampling = sampling;
+  options.progressive = progressive;
+  options.adobeMarker = adobeMarker;
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JpegColourTest,
+    testing::Values(
+        ColourCase{"Baseline420", Options(JpegColour::kYCbCr, JpegSampling::k420, false)},
+        ColourCase{"Baseline422", Options(JpegColour::kYCbCr, JpegSampling::k422, false)},
+        ColourCase{"Baseline444", Options(JpegColour::kYCbCr, JpegSampling::k444, false)},
+        ColourCase{"Progressive420", Options(JpegColour::kYCbCr, JpegSampling::k420, true)},
+        ColourCase{"Progressive444", Options(JpegColour::kYCbCr, JpegSampling::k444, true)},
+        ColourCase{"OddSize420", Options(JpegColour::kYCbCr, JpegSampling::k420, false), 37, 29},
+        ColourCase{"Grey", Options(JpegColour::kGrey, JpegSampling::k444, false)},
+        ColourCase{"GreyProgressive", Options(JpegColour::kGrey, JpegSampling::k444, true)},
+        ColourCase{"RgbWithoutTransform", Options(JpegColour::kRgb, JpegSampling::k444, false)},
+        ColourCase{"AdobeCmyk", Options(JpegColour::kCmyk, JpegSampling::k444, false)},
+        ColourCase{"AdobeCmykProgressive", Options(JpegColour::kCmyk, JpegSampling::k444, true)},
+        ColourCase{"PlainCmyk", Options(JpegColour::kCmyk, JpegSampling::k444, false, false)},
+        ColourCase{"AdobeYcck", Options(JpegColour::kYcck, JpegSampling::k420, false)}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+TEST(JpegDecoder, GreyStepsKeepTheirLevels) {
+  // A smooth ramp in 8-pixel columns: catches a channel mix-up or a wrong level shift.
+  const Bytes bytes = test::WriteJpeg(
+      256, 8, [](int x, int) { return static_cast<std::uint32_t>(x / 8 * 8) * 0x010101u; },
+      Options(JpegColour::kGrey, JpegSampling::k444, false));
+  const Raster raster = Decode(bytes);
+  for (int x = 4; x < 256; x += 8) {
+    const std::uint32_t level = static_cast<std::uint32_t>(x / 8 * 8);
+    EXPECT_TRUE(Near(raster.At(x, 4), level * 0x010101u, 4)) << "column " << x;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// DCT scaling: the smallest M/8 that still covers the target.
+
+struct ScaleCase {
+  Size picture;
+  Size cover;
+  Size expected;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+  *out << c.picture.width << "x" << c.picture.height << " to cover " << c.cover.width << "x"
+       << c.cover.height;
+}
+
+class JpegScaleTest : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(JpegScaleTest, DecodesAtTheSmallestCoveringScale) {
+  const ScaleCase& c = GetParam();
+  const Bytes bytes = FourColours(c.picture.width, c.picture.height,
+                                  Options(JpegColour::kYCbCr, JpegSampling::k420, false));
+  const Raster raster = Decode(bytes, c.cover);
+  EXPECT_EQ((Size{raster.width, raster.height}), c.expected);
+  if (raster.width < 16) return;  // too small for four distinct quadrants
+  const std::vector<std::uint32_t> expected = {kRed, kGreen, kBlue, kYellow};
+  const std::vector<std::uint32_t> actual = QuadrantCentres(raster);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(Near(actual[i], expected[i], 16)) << "quadrant " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, JpegScaleTest,
+    testing::Values(ScaleCase{{800, 600}, {}, {800, 600}},            // no target: full size
+                    ScaleCase{{800, 600}, {100, 0}, {800, 600}},      // half a target: full size
+                    ScaleCase{{800, 600}, {100, 75}, {100, 75}},      // exact fit at 1/8
+                    ScaleCase{{800, 600}, {101, 75}, {200, 150}},     // one pixel more: 2/8
+                    ScaleCase{{800, 600}, {300, 150}, {300, 225}},    // exact width at 3/8
+                    ScaleCase{{800, 600}, {100, 200}, {300, 225}},    // height decides
+                    ScaleCase{{800, 600}, {700, 500}, {700, 525}},    // 7/8
+                    ScaleCase{{800, 600}, {701, 10}, {800, 600}},     // needs 8/8
+                    ScaleCase{{800, 600}, {1920, 1080}, {800, 600}},  // larger than the picture
+                    ScaleCase{{801, 601}, {101, 76}, {101, 76}},      // 1/8 rounds up
+                    ScaleCase{{1, 1}, {1920, 1080}, {1, 1}}),         // the smallest picture
+    [](const testing::TestParamInfo<ScaleCase>& info) {
+      const ScaleCase& c = info.param;
+      return std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height) + "_to_" +
+             std::to_string(c.cover.width) + "x" + std::to_string(c.cover.height);
+    });
+
+TEST(JpegDecoder, LargePhotoDecodesScaledToCoverAScreen) {
+  const Bytes bytes = test::WriteJpeg(6000, 4000, test::PhotoLike(6000, 4000));
+  const Raster scaled = Decode(bytes, {1920, 1080});
+  ASSERT_EQ((Size{scaled.width, scaled.height}), (Size{2250, 1500}));
+  // The bright disc of the picture sits at (2000, 1000) in full size, (750, 375) scaled.
+  EXPECT_TRUE(Near(scaled.At(750, 375), 0xF0F0C8, 16));
+  EXPECT_TRUE(Near(scaled.At(10, 10), test::PhotoLike(6000, 4000)(27, 27), 24));
+}
+
+// ---------------------------------------------------------------------------------------
+// ReadJpegSize: the header's size, whatever the coding.
+
+TEST(JpegDecoder, ReadsTheSizeFromTheHeader) {
+  for (const JpegOptions& options : {Options(JpegColour::kYCbCr, JpegSampling::k420, false),
+                                     Options(JpegColour::kYCbCr, JpegSampling::k420, true),
+                                     Options(JpegColour::kGrey, JpegSampling::k444, false),
+                                     Options(JpegColour::kCmyk, JpegSampling::k444, true)}) {
+    EXPECT_EQ(ReadJpegSize(FourColours(123, 45, options)), (Size{123, 45}));
+  }
+}
+
+TEST(JpegDecoder, ReadsAHugeSizeWithoutDecoding) {
+  const Bytes huge =
+      WithFrameSize(FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false)),
+                    0xC0, 65500, 65500);
+  EXPECT_EQ(ReadJpegSize(huge), (Size{65500, 65500}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Malformed and hostile files.
+
+TEST(JpegDecoder, RejectsEmptyAndForeignData) {
+  std::mt19937 random(1234);
+  Bytes noise(4096);
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  const Bytes png_signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const Bytes soi_only = {0xFF, 0xD8};
+  for (const Bytes& bytes : {Bytes{}, noise, png_signature, soi_only}) {
+    EXPECT_THROW(Decode(bytes), EInvalidGraphic);
+    EXPECT_THROW(ReadJpegSize(bytes), EInvalidGraphic);
+  }
+}
+
+TEST(JpegDecoder, ErrorMessageComesFromLibjpeg) {
+  try {
+    Decode(Bytes{'G', 'I', 'F', '8', '9', 'a'});
+    FAIL() << "no exception";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("Not a JPEG file"), std::string::npos) << e.what();
+  }
+}
+
+TEST(JpegDecoder, TruncatedHeaderIsAnError) {
+  const Bytes whole = FourColours(64, 64, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
+  const std::size_t sos = FindSegment(whole, 0xDA);
+  ASSERT_NE(sos, std::string::npos);
+  for (std::size_t cut : {std::size_t{3}, std::size_t{20}, sos / 2, sos}) {
+    EXPECT_THROW(Decode(Bytes(whole.begin(), whole.begin() + cut)), EInvalidGraphic)
+        << "cut at " << cut;
+  }
+}
+
+// A file cut inside its image data is shown as far as it goes, like other viewers do; the
+// missing part comes out grey.
+TEST(JpegDecoder, TruncatedDataShowsTheDecodedPart) {
+  const test::PixelSource photo = test::PhotoLike(128, 128);
+  for (bool progressive : {false, true}) {
+    const Bytes whole = test::WriteJpeg(
+        128, 128, photo, Options(JpegColour::kYCbCr, JpegSampling::k420, progressive));
+    // Halfway through the data of the last scan (the only one of a baseline file).
+    const std::size_t sos = LastScan(whole);
+    const std::size_t cut = sos + (whole.size() - sos) / 2;
+    const Raster raster = Decode(Bytes(whole.begin(), whole.begin() + cut));
+    ASSERT_EQ((Size{raster.width, raster.height}), (Size{128, 128})) << progressive;
+    EXPECT_TRUE(Near(raster.At(8, 8), photo(8, 8), 24)) << progressive;
+    if (!progressive) {
+      EXPECT_TRUE(Near(raster.At(120, 124), 0x808080, 4));
+    }
+  }
+}
+
+TEST(JpegDecoder, RejectsAHugeFrameBeforeAllocating) {
+  const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
+  const Bytes huge = WithFrameSize(small, 0xC0, 65500, 65500);
+  EXPECT_THROW(Decode(huge), EPictureTooLarge);
+  // Scaling would make the output small, but the header's size is what counts.
+  EXPECT_THROW(Decode(huge, {100, 100}), EPictureTooLarge);
+}
+
+// A few hundred bytes declaring an 8192 x 8192 progressive 4:4:4 picture: within the pixel
+// limit, but its coefficients alone would need 384 MiB. libjpeg's memory cap refuses it
+// before allocating.
+TEST(JpegDecoder, RejectsATinyFileThatAsksForHugeMemory) {
+  const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k444, true));
+  const Bytes hostile = WithFrameSize(small, 0xC2, 8192, 8192);
+  ASSERT_LT(hostile.size(), 1024u);
+  try {
+    Decode(hostile);
+    FAIL() << "no exception";
+  } catch (const EPictureTooLarge& e) {
+    FAIL() << "rejected by the pixel limit, not the memory cap: " << e.what();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("Backing store"), std::string::npos) << e.what();
+  }
+}
+
+// The last scan of a progressive file repeated thousands of times: rejected at the cap,
+// without walking the picture once per scan.
+TEST(JpegDecoder, RejectsTooManyScans) {
+  const Bytes file = FourColours(64, 64, Options(JpegColour::kGrey, JpegSampling::k444, true));
+  const auto last_scan = file.begin() + static_cast<std::ptrdiff_t>(LastScan(file));
+  const auto end = file.end() - 2;  // the end-of-image marker
+  Bytes hostile(file.begin(), end);
+  for (int i = 0; i < jpeg::kMaxScans * 4; ++i) hostile.insert(hostile.end(), last_scan, end);
+  hostile.insert(hostile.end(), {0xFF, 0xD9});
+  try {
+    Decode(hostile);
+    FAIL() << "no exception";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("scans"), std::string::npos) << e.what();
+  }
+}
+
+// Random damage anywhere in good files: each variant is refused with the library's
+// exception or decodes to a picture; nothing else escapes (sanitizer runs catch memory
+// faults).
+TEST(JpegDecoder, SurvivesCorruptedFiles) {
+  const std::vector<Bytes> originals = {
+      FourColours(40, 24, Options(JpegColour::kYCbCr, JpegSampling::k420, false)),
+      FourColours(40, 24, Options(JpegColour::kYCbCr, JpegSampling::k444, true)),
+      FourColours(40, 24, Options(JpegColour::kCmyk, JpegSampling::k444, false))};
+  std::mt19937 random(42);
+  for (const Bytes& original : originals) {
+    for (int variant = 0; variant < 300; ++variant) {
+      Bytes bytes = original;
+      const int damage = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < damage; ++i) {
+        bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+      }
+      try {
+        const Raster raster = Decode(bytes, {20, 12});
+        EXPECT_FALSE(raster.Empty());
+      } catch (const EInvalidGraphic&) {
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace forms
