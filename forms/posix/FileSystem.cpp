@@ -77,8 +77,10 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   const bool existed = ::stat(path.c_str(), &old) == 0;
   if (existed) {
     if (!S_ISREG(old.st_mode)) throw EWriteError("cannot write \"" + path + "\": not a file");
-    // A read-only file stays protected: the rename below would otherwise replace it.
+    // A read-only file stays protected: the rename below would otherwise replace it. access()
+    // grants root every write, so a file without any write bit counts as read-only by itself.
     if (::access(path.c_str(), W_OK) != 0) throw EWriteError(Describe("cannot write", path, errno));
+    if ((old.st_mode & 0222) == 0) throw EWriteError(Describe("cannot write", path, EACCES));
     mode = old.st_mode & 07777;
   }
 
