@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "forms/components/Application.h"
@@ -58,6 +60,15 @@ void MapWindowsFonts() {
                              {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
+// The program shows nothing but its windows: Qt's own diagnostics (a missing runtime folder,
+// a font fallback) are not for the user's terminal. Fatal ones still end the process.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::abort();
+  }
+}
+
 }  // namespace
 
 namespace qt {
@@ -66,6 +77,7 @@ QString ApplicationTitle() { return QGuiApplication::applicationName(); }
 
 void backend::InitializeApplication(const std::string& title) {
   if (application) return;
+  qInstallMessageHandler(QuietMessages);
   application = std::make_unique<QApplication>(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
   // Windows are shown and hidden by the program; hiding the last one must not end it.

@@ -13,7 +13,11 @@ void QtCanvas::StretchDraw(const TRect& dest, const Raster& raster) {
   const QImage image(reinterpret_cast<const uchar*>(raster.pixels.data()), raster.width,
                      raster.height, raster.width * 4,
                      raster.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // Shrinking averages pixels, so photos stay smooth; enlarging repeats them, so a small
+  // picture keeps crisp, true colours (as the system's stretching does).
+  const QRectF target = painter_.transform().mapRect(QRectF(ToQRect(dest)));
+  const bool shrinking = target.width() < raster.width || target.height() < raster.height;
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, shrinking);
   painter_.drawImage(ToQRect(dest), image);
 }
 

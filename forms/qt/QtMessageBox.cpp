@@ -1,6 +1,8 @@
 // Modal message boxes on Qt.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
@@ -14,6 +16,7 @@ void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
   // The program's windows stay above all others; its message boxes must stand above them.
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.button(QMessageBox::Ok)->setIcon(QIcon());  // a plain "OK", as the system's boxes have
   box.exec();
 }
 

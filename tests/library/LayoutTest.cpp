@@ -1,0 +1,127 @@
+// Layouts: the text format, and binding a layout to a form's handlers and components.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "forms/Exceptions.h"
+#include "forms/Forms.h"
+
+namespace forms {
+namespace {
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A form whose layout comes from the test.
+class TTestForm : public TForm {
+ public:
+  explicit TTestForm(const std::string& layout) {
+    HandlerTable handlers;
+    handlers.Add("FormCreate", this, &TTestForm::FormCreate);
+    handlers.Add("FormCloseQuery", this, &TTestForm::FormCloseQuery);
+    LoadLayout(Bytes(layout), handlers);
+  }
+  void FormCreate(TObject*) { ++created; }
+  void FormCloseQuery(TObject*, bool& canClose) { canClose = false; }
+  TImage* Image(const char* name) { return Field<TImage>(name); }
+  int created = 0;
+};
+
+TEST(LayoutParseTest, ReadsNestedObjectsAndEveryValueKind) {
+  const LayoutObject root = ParseLayout(
+      "object Form1: TForm1\n"
+      "  // a comment\n"
+      "  Caption = 'It''s ＭＳ'\n"
+      "  Left = -12\n"
+      "  Font.Style = [fsBold, fsItalic]\n"
+      "  KeyPreview = True\n"
+      "  object Image1: TImage\n"
+      "    Align = alClient\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(root.name, "Form1");
+  EXPECT_EQ(root.className, "TForm1");
+  ASSERT_EQ(root.properties.size(), 4u);
+  EXPECT_EQ(root.properties[0].value.AsString(), "It's ＭＳ");
+  EXPECT_EQ(root.properties[1].value.AsInteger(), -12);
+  EXPECT_EQ(root.properties[2].name, "Font.Style");
+  EXPECT_EQ(root.properties[2].value.AsSet(), (LayoutValue::Set{"fsBold", "fsItalic"}));
+  EXPECT_TRUE(root.properties[3].value.AsBoolean());
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children[0].properties[0].value.AsIdentifier(), "alClient");
+}
+
+TEST(LayoutParseTest, SyntaxErrorsNameTheirLine) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"object A: TForm\n  Caption = 'open\nend\n", "line 2"},
+      {"object A: TForm\n  Left 5\nend\n", "line 2"},
+      {"object A: TForm\n  Left = 99999999999\nend\n", "line 2"},
+      {"object A: TForm\n", "line 2"},
+      {"object A: TForm\nend\nextra", "line 3"},
+      {"", "line 1"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseLayout(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find(c.line), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(LayoutBindTest, AppliesPropertiesBindsHandlersAndCreatesComponents) {
+  TTestForm form(
+      "object Dialog: TTestForm\n"
+      "  BorderStyle = bsDialog\n"
+      "  FormStyle = fsStayOnTop\n"
+      "  Color = clWhite\n"
+      "  ClientWidth = 300\n"
+      "  ClientHeight = 200\n"
+      "  OnCreate = FormCreate\n"
+      "  OnCloseQuery = FormCloseQuery\n"
+      "  object Picture: TImage\n"
+      "    Align = alClient\n"
+      "    Stretch = True\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(form.Name(), "Dialog");
+  EXPECT_EQ(form.BorderStyle(), TFormBorderStyle::bsDialog);
+  EXPECT_EQ(form.FormStyle(), TFormStyle::fsStayOnTop);
+  EXPECT_EQ(form.Color(), clWhite);
+  TImage* image = form.Image("Picture");
+  EXPECT_EQ(image->BoundsRect(), (TRect{0, 0, 300, 200}));
+  EXPECT_TRUE(image->Stretch());
+  form.DoCreate();
+  EXPECT_EQ(form.created, 1);
+  bool canClose = true;
+  form.OnCloseQuery(&form, canClose);
+  EXPECT_FALSE(canClose);
+}
+
+TEST(LayoutBindTest, UnknownNamesAndMismatchesAreErrors) {
+  const char* cases[] = {
+      "object F: TTestForm\n  Colour = clWhite\nend\n",           // unknown property
+      "object F: TTestForm\n  object X: TNoSuchClass\n  end\nend\n",  // unknown class
+      "object F: TTestForm\n  OnCreate = NoSuchHandler\nend\n",    // unknown handler
+      "object F: TTestForm\n  OnCreate = FormCloseQuery\nend\n",   // wrong signature
+      "object F: TTestForm\n  BorderStyle = bsRound\nend\n",       // unknown enumeration
+      "object F: TTestForm\n  Color = 'white'\nend\n",             // wrong kind of value
+      "object F: TTestForm\n  Font.Style = [fsBlinking]\nend\n",   // unknown set member
+  };
+  for (const char* layout : cases) {
+    EXPECT_THROW(TTestForm form(layout), Exception) << layout;
+  }
+}
+
+TEST(LayoutBindTest, AFieldMustExistWithItsClass) {
+  TTestForm form("object F: TTestForm\nend\n");
+  EXPECT_THROW(form.Image("Image1"), Exception);
+}
+
+}  // namespace
+}  // namespace forms
