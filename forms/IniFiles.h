@@ -8,20 +8,29 @@ namespace forms {
 
 // An INI file addressed by path. Creating the object does not touch the disk; every read
 // opens and parses the file anew, every write rewrites it at once (atomically), nothing is
-// cached or buffered. Section and key names match without regard to letter case.
+// cached or buffered. Section and key names match without regard to ASCII letter case;
+// spaces around the names given here are ignored. Strings are UTF-8.
+//
+// Files are read as UTF-8 (with or without byte order mark), UTF-16 with byte order mark, or,
+// when they are not valid UTF-8, as CP932 (the Japanese Windows code page). A write keeps the
+// file's encoding and mark; a CP932 file becomes UTF-8 as a whole when the changed line has no
+// CP932 form. New files are UTF-8 without mark, with CRLF line breaks. Files larger than
+// 16 MiB are not read (every key reads as its default) and not written.
 class TIniFile {
  public:
   explicit TIniFile(std::string fileName);
 
   const std::string& FileName() const { return fileName_; }
 
-  // Hex for "0x"/"0X" followed by digits (3 or more characters in all) or "$"; decimal
-  // otherwise, with an optional sign. Anything that does not convert or leaves the 32-bit
-  // range gives `def`, and so does a missing file, section or key.
+  // The value as ReadString gives it. Hex for "0x"/"0X" followed by digits (3 or more
+  // characters in all) or "$": up to 8 hex digits, wrapping to 32 bits ($FFFFFFFF is -1);
+  // decimal otherwise, with an optional sign. Anything that does not convert or leaves the
+  // 32-bit range gives `def`, and so does a missing file, section or key. Never throws.
   int ReadInteger(std::string_view section, std::string_view key, int def) const;
 
-  // The stored value (trimmed, one pair of outer quotes removed), at most 2047 characters;
-  // `def` for a missing file, section or key.
+  // The stored value (trimmed, one pair of outer quotes removed, ended by a NUL), at most 2047
+  // characters (code points); `def` for a missing or unreadable file, section or key. Only the
+  // first section of a name and its first key of a name count. Never throws.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view def) const;
 
@@ -29,8 +38,10 @@ class TIniFile {
   void WriteInteger(std::string_view section, std::string_view key, int value);
 
   // Creates the file, section and key as needed and replaces an existing value; every other
-  // line survives byte for byte. Throws EIniFileException when the write is refused or the
-  // value holds a line break.
+  // line survives byte for byte. A new key goes right after its section's last key, a new
+  // section at the end; a replaced value keeps the key's spelling and the blanks around '='.
+  // Throws EIniFileException, leaving the file as it was, when the write is refused or the
+  // value holds a line break or NUL (or a name could not be read back as itself).
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
  private:
