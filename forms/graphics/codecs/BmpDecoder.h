@@ -11,7 +11,8 @@ namespace forms {
 // Decodes a whole .bmp file (14-byte file header, then a DIB). Every header version
 // (core/OS2, info, V4, V5), 1/4/8/16/24/32 bits per pixel, bit fields, RLE4/RLE8 and
 // top-down rows. Throws EInvalidGraphic for malformed or truncated data and
-// EPictureTooLarge above the pixel limit.
+// EPictureTooLarge above the pixel limit. RLE data that ends early ends the picture, and
+// the pixels an RLE stream never paints come out transparent.
 Raster DecodeBmp(std::span<const std::uint8_t> file);
 
 // How a bare DIB (info header, palette, pixels; no file header) is laid out.
@@ -23,7 +24,9 @@ enum class DibKind {
 
 // Decodes a bare DIB. `pixelOffset` is the offset of the pixel data from the start of
 // `dib` when the caller knows it (a metafile record says it), or 0 to take it as directly
-// after the header and palette.
+// after the header and palette; an offset into the header or past the data counts as 0.
+// An icon image whose 32-bit pixels carry alpha uses it; otherwise its AND mask decides
+// which pixels are transparent.
 Raster DecodeDib(std::span<const std::uint8_t> dib, DibKind kind = DibKind::Plain,
                  std::size_t pixelOffset = 0);
 

@@ -9,8 +9,12 @@
 namespace forms {
 
 // Decodes the entry of an .ico file that is best for a full-screen picture: the largest,
-// then the deepest. Entries are BMP-style DIBs with an AND mask, or whole PNG files.
-// Throws EInvalidGraphic for a malformed directory or entry.
+// then the deepest (a bit count of 0 in the directory is read from the entry's own
+// header), the first of equals. Entries are BMP-style DIBs with an AND mask, or whole PNG
+// files. Only icon directories (type 1) are accepted: a cursor's entries hold a hot spot
+// where an icon's hold planes and depth. Throws EInvalidGraphic for a malformed
+// directory, for any entry whose bytes lie outside the file, and for a corrupt chosen
+// entry: a smaller entry is never shown in its place, which would hide the damage.
 Raster DecodeIco(std::span<const std::uint8_t> file);
 
 }  // namespace forms
