@@ -311,8 +311,8 @@ TEST(JpegDecoder, RejectsATinyFileThatAsksForHugeMemory) {
   }
 }
 
-// The last scan of a progressive file repeated thousands of times: rejected at the cap,
-// without walking the picture once per scan.
+// The last scan of a progressive file repeated thousands of times: rejected once the scans
+// have walked the picture's blocks jpeg::kMaxBlockPasses times, long before the last one.
 TEST(JpegDecoder, RejectsTooManyScans) {
   const Bytes file = FourColours(64, 64, Options(JpegColour::kGrey, JpegSampling::k444, true));
   const auto last_scan = file.begin() + static_cast<std::ptrdiff_t>(LastScan(file));
@@ -324,7 +324,7 @@ TEST(JpegDecoder, RejectsTooManyScans) {
     Decode(hostile);
     FAIL() << "no exception";
   } catch (const EInvalidGraphic& e) {
-    EXPECT_NE(std::string(e.what()).find("scans"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("too many scans"), std::string::npos) << e.what();
   }
 }
 

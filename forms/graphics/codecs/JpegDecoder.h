@@ -8,12 +8,16 @@
 
 namespace forms {
 
-// Decodes a JPEG file held in memory. When `cover` is non-empty the picture is decoded at
-// the smallest DCT scale (M/8, M = 1..8) whose result is still at least `cover` in both
-// directions, so a large photo shown on a screen-sized window costs a fraction of a full
-// decode; with an empty `cover` it is decoded at full size. Greyscale, YCbCr, RGB, CMYK and
-// Adobe YCCK files are supported. Throws EInvalidGraphic for malformed data (libjpeg's
-// errors never end the process) and EPictureTooLarge above the pixel limit.
+// Decodes a JPEG file held in memory. When `cover` is non-empty (both sides positive) the
+// picture is decoded at the smallest DCT scale (M/8, M = 1..8) whose result is still at
+// least `cover` in both directions, so a large photo shown on a screen-sized window costs a
+// fraction of a full decode; with an empty `cover`, or one no scale reaches, it is decoded
+// at full size. Greyscale, YCbCr, RGB, CMYK and Adobe YCCK files are supported; the picture
+// comes out as stored (EXIF orientation is not applied) and opaque. Corrupt or truncated
+// image data is not an error: what decodes is shown, the rest comes out grey. Throws
+// EInvalidGraphic for malformed headers and for files beyond the decoder's memory and scan
+// limits (libjpeg's errors never end the process), and EPictureTooLarge when the header's
+// size is above the pixel limit, whatever the scale.
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
 
 // The picture's size as stored in its header, without decoding it.

@@ -20,27 +20,45 @@ Session& SessionOf(j_common_ptr info) { return *static_cast<Session*>(info->clie
   std::longjmp(session.jump, 1);
 }
 
-// Warnings (corrupt data, a premature end) are counted, not printed: the picture is shown
-// as far as it decodes. The work stays bounded by the pixel limit and the scan limit.
-void EmitMessage(j_common_ptr info, int level) {
-  if (level < 0) ++SessionOf(info).warnings;
-}
+// Warnings (corrupt data, a premature end) and trace messages are dropped: the picture is
+// shown as far as it decodes, and the work stays bounded by the pixel, memory and scan
+// limits, not by how many warnings the data provokes.
+void EmitMessage(j_common_ptr, int) {}
 
 void OutputMessage(j_common_ptr) {}
 
-void MonitorProgress(j_common_ptr info) {
-  if (!info->is_decompressor) return;
-  auto* decompressor = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompressor->input_scan_number > kMaxScans) {
-    Session& session = SessionOf(info);
-    std::snprintf(session.message, sizeof session.message, "the file has more than %d scans",
-                  kMaxScans);
-    std::longjmp(session.jump, 1);
-  }
-}
-
 void Fail(Session& session, const char* message) {
   std::snprintf(session.message, sizeof session.message, "%s", message);
+}
+
+[[noreturn]] void Abort(Session& session, const char* message) {
+  Fail(session, message);
+  std::longjmp(session.jump, 1);
+}
+
+unsigned long long Blocks(const jpeg_component_info& component) {
+  return static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
+}
+
+// Called before each step of input; a new scan's header has been read by then, so every
+// scan is counted before its data is decoded.
+void MonitorProgress(j_common_ptr common) {
+  if (!common->is_decompressor) return;
+  Session& session = SessionOf(common);
+  const jpeg_decompress_struct& info = session.info;
+  if (info.input_scan_number == session.scanSeen) return;
+  session.scanSeen = info.input_scan_number;
+  if (info.input_scan_number > kMaxScans) Abort(session, "the file has too many scans");
+  if (session.blockBudget == 0) {
+    for (int i = 0; i < info.num_components; ++i) session.blockBudget += Blocks(info.comp_info[i]);
+    session.blockBudget *= kMaxBlockPasses;
+  }
+  for (int i = 0; i < info.comps_in_scan; ++i) {
+    session.blocksWalked += Blocks(*info.cur_comp_info[i]);
+  }
+  if (session.blocksWalked > session.blockBudget) {
+    Abort(session, "the file has too many scans for its size");
+  }
 }
 
 }  // namespace

@@ -16,13 +16,18 @@ namespace forms::jpeg {
 // The most memory libjpeg may use for its whole-image buffers (the coefficients of a
 // progressive or multi-scan file): 256 MiB, the size of the largest raster a decoder may
 // produce. A progressive 4:2:0 file needs about 3 bytes per pixel, so every such file up to
-// the pixel limit fits; a hostile header asking for more fails before the allocation.
+// the pixel limit fits (4:4:4 needs 6, up to about 44 million pixels); a hostile header
+// asking for more fails ("Backing store not supported") before anything is allocated.
 inline constexpr long kMaxMemory = 256L * 1024 * 1024;
 
-// The most scans a file may have. Ordinary progressive files have about ten; a hostile file
-// with thousands of tiny scans would otherwise make libjpeg walk the whole image again for
-// every one of them. libjpeg-turbo's own TurboJPEG interface uses the same limit.
+// Limits on the scans of a progressive (or multi-scan) file. Each scan walks every block of
+// its components again, even when it carries next to no data, so a hostile file with
+// thousands of tiny scans would take minutes on a large picture. Ordinary progressive files
+// have about ten scans and walk each block about six times. kMaxScans is the limit
+// libjpeg-turbo's own TurboJPEG interface uses; kMaxBlockPasses bounds the work of a large
+// picture to a few full decodes.
 inline constexpr int kMaxScans = 500;
+inline constexpr int kMaxBlockPasses = 20;
 
 // libjpeg's state plus what the callbacks record. It must not move once Open() has run (the
 // callbacks find it through the decompressor), and it holds only trivially destructible
@@ -34,7 +39,9 @@ struct Session {
   jpeg_progress_mgr progress;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  long warnings;
+  int scanSeen;                     // the scan whose blocks were last counted
+  unsigned long long blocksWalked;  // blocks of all scans seen so far
+  unsigned long long blockBudget;   // kMaxBlockPasses x the blocks of the picture
 };
 
 // Each step returns false when libjpeg raised an error; `session.message` then says why.
@@ -50,7 +57,7 @@ bool CalcOutputSize(Session& session, unsigned numerator);
 bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space);
 
 // Reads every row into `pixels`, `stride` bytes apart, top row first. Rows the data does
-// not cover come out as libjpeg fills them (grey), with a warning counted, not an error.
+// not cover come out as libjpeg fills them (grey); that is not an error.
 bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride);
 
 // Releases libjpeg's state; safe to call more than once.
