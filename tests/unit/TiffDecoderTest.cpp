@@ -219,20 +219,29 @@ Bytes SmallRgb() {
   return test::WriteTiff({page});
 }
 
-TEST(TiffDecoder, RejectsEmptyForeignAndTruncatedFiles) {
+TEST(TiffDecoder, RejectsMalformedFiles) {
   std::mt19937 random(7);
   Bytes noise(2048);
   for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
   const Bytes whole = SmallRgb();
+  TiffPage tiled{Quadrants(32, 32)};
+  tiled.tileSize = 16;
   const std::vector<Bytes> files = {
       Bytes{},
       noise,
       Bytes{'I', 'I', 42, 0},
       Bytes{'M', 'M', 0, 42, 0, 0, 0, 8},
+      // Truncated: libtiff writes the directory after the data, so these lose it.
       Bytes(whole.begin(), whole.begin() + 8),
       Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)),
       Bytes(whole.begin(), whole.end() - 20),
-      WithTag(whole, TIFFTAG_STRIPOFFSETS, 0x7FFFFFF0),  // data beyond the end
+      // The directory survives but the data lies beyond the end.
+      WithTag(whole, TIFFTAG_STRIPOFFSETS, 0x7FFFFFF0),
+      // Tiles of 2^18 x 2^18 pixels would need a 192 GiB buffer.
+      WithTag(WithTag(test::WriteTiff({tiled}), TIFFTAG_TILEWIDTH, 1 << 18), TIFFTAG_TILELENGTH,
+              1 << 18),
+      WithTag(whole, TIFFTAG_BITSPERSAMPLE, 64),
+      WithTag(whole, TIFFTAG_SAMPLESPERPIXEL, 60000),
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     testing::internal::CaptureStderr();
@@ -241,14 +250,28 @@ TEST(TiffDecoder, RejectsEmptyForeignAndTruncatedFiles) {
   }
 }
 
+// Sizes that overstate what the data holds are harmless: libtiff reads only what exists.
+TEST(TiffDecoder, ToleratesOverstatedStripSizes) {
+  for (const Bytes& file : {WithTag(SmallRgb(), TIFFTAG_STRIPBYTECOUNTS, 0x7FFFFFF0),
+                            WithTag(SmallRgb(), TIFFTAG_ROWSPERSTRIP, 0x7FFFFFFF)}) {
+    const Raster raster = Decode(file);
+    ASSERT_EQ((Size{raster.width, raster.height}), (Size{16, 16}));
+    EXPECT_EQ(raster.At(0, 0), kRed);
+    EXPECT_EQ(raster.At(15, 15), kBlue);
+  }
+}
+
 TEST(TiffDecoder, ErrorMessageComesFromLibtiff) {
+  // A header pointing at a directory that is not there.
   try {
-    Decode(Bytes{'I', 'I', 43, 0, 0, 0, 0, 0});
+    Decode(Bytes{'I', 'I', 42, 0, 8, 0, 0, 0});
     FAIL() << "no exception";
   } catch (const EInvalidGraphic& e) {
+    // libtiff's own words ("Can not read TIFF directory count"), without the file name.
     const std::string message = e.what();
     EXPECT_EQ(message.rfind("TIFF: ", 0), 0u) << message;
-    EXPECT_GT(message.size(), 12u) << message;
+    EXPECT_NE(message.find("directory"), std::string::npos) << message;
+    EXPECT_EQ(message.find("picture"), std::string::npos) << message;
   }
 }
 

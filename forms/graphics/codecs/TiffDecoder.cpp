@@ -60,13 +60,20 @@ struct ErrorLog {
   char message[512];
 };
 
-int RecordError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+// The name libtiff puts into some of its messages.
+constexpr char kFileName[] = "picture";
+
+// The module (a libtiff function) and the file name are left out: they mean nothing to the
+// person looking at the picture.
+int RecordError(TIFF*, void* user, const char*, const char* format, va_list args) {
   ErrorLog& log = *static_cast<ErrorLog*>(user);
   if (log.message[0] != '\0') return 1;
-  int used = std::snprintf(log.message, sizeof log.message, "%s: ", module ? module : "TIFF");
-  used = std::clamp(used, 0, static_cast<int>(sizeof log.message) - 1);
-  std::vsnprintf(log.message + used, sizeof log.message - static_cast<std::size_t>(used), format,
-                 args);
+  std::vsnprintf(log.message, sizeof log.message, format, args);
+  const std::size_t prefix = sizeof kFileName - 1;
+  if (std::strncmp(log.message, kFileName, prefix) == 0 &&
+      std::strncmp(log.message + prefix, ": ", 2) == 0) {
+    std::memmove(log.message, log.message + prefix + 2, std::strlen(log.message + prefix + 2) + 1);
+  }
   return 1;  // handled: the global handlers are not called
 }
 
@@ -102,8 +109,8 @@ TiffPtr Open(MemoryFile& file, ErrorLog& log) {
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), RecordError, &log);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
   // "m": never map; the bytes are already in memory and the map procs decline anyway.
-  TiffPtr tif(TIFFClientOpenExt("TIFF picture", "rm", &file, ReadProc, WriteProc, SeekProc,
-                                CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+  TiffPtr tif(TIFFClientOpenExt(kFileName, "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc,
+                                SizeProc, MapProc, UnmapProc, options.get()));
   if (!tif) Fail(log, "not a TIFF file");
   return tif;
 }
