@@ -24,7 +24,7 @@ void RunMessageLoop();
 void QuitMessageLoop();
 
 std::unique_ptr<IWindowPeer> CreateWindowPeer(TForm& form);
-std::unique_ptr<IImagePeer> CreateImagePeer(TImage& image, IWindowPeer& parent);
+std::unique_ptr<IImagePeer> CreateImagePeer(TImage& image, IControlPeer& parent);
 
 // The system metric with the Windows index (0 primary screen width, 1 its height,
 // 76/77 the virtual desktop's left/top), in the units of window bounds.

@@ -1,6 +1,7 @@
 // TComponent: a named object that owns the components created for it.
 #include "forms/components/Component.h"
 
+#include "forms/Exceptions.h"
 #include "forms/SysUtils.h"
 #include "forms/components/Layout.h"
 
@@ -23,6 +24,10 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
     if (AsciiLowerCase(component->Name()) == wanted) return component.get();
   }
   return nullptr;
+}
+
+void TComponent::InsertChild(TComponent& child) {
+  throw Exception("a " + child.Name() + " cannot be placed in " + Name());
 }
 
 bool TComponent::SetLayoutProperty(std::string_view name, const LayoutValue& value,

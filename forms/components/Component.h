@@ -39,6 +39,10 @@ class TComponent : public TObject {
   virtual bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                                  LayoutBinder& binder);
 
+  // Takes a component that a layout nests in this one (it is owned by the form). The
+  // default refuses: most components hold nothing.
+  virtual void InsertChild(TComponent& child);
+
   // Called once the whole layout has been applied (references resolved).
   virtual void Loaded() {}
 

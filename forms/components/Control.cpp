@@ -3,12 +3,20 @@
 
 #include "forms/components/Form.h"
 #include "forms/components/Layout.h"
+#include "forms/components/WinControl.h"
 
 namespace forms {
 
-void TControl::SetParentForm(TForm* parent) {
+void TControl::SetParent(TWinControl* parent) {
   parent_ = parent;
-  if (parent_) parent_->InsertControl(*this);
+  if (parent_) parent_->AddControl(*this);
+}
+
+TForm* TControl::ParentForm() const {
+  for (const TControl* control = this; control; control = control->Parent()) {
+    if (auto* form = dynamic_cast<TForm*>(const_cast<TControl*>(control))) return form;
+  }
+  return nullptr;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {

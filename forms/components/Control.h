@@ -11,11 +11,15 @@
 namespace forms {
 
 class TForm;
+class TWinControl;
 
 class TControl : public TComponent {
  public:
-  TForm* ParentForm() const { return parent_; }
-  void SetParentForm(TForm* parent);
+  // The control this one is placed in (a form, a group box), or null.
+  TWinControl* Parent() const { return parent_; }
+  void SetParent(TWinControl* parent);
+  // The form this control is on (itself for a form), or null.
+  TForm* ParentForm() const;
 
   int Left() const { return bounds_.left; }
   int Top() const { return bounds_.top; }
@@ -56,7 +60,7 @@ class TControl : public TComponent {
   void SetControlPeer(IControlPeer* peer);
 
  private:
-  TForm* parent_ = nullptr;
+  TWinControl* parent_ = nullptr;
   TRect bounds_;
   bool visible_ = true;
   TAlign align_ = TAlign::alNone;

@@ -29,12 +29,11 @@ void TForm::SetColor(TColor color) {
   if (peer_) peer_->SetColor(color);
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-  TControl::SetBounds(left, top, width, height);
-  for (TControl* control : controls_) control->Realign();
+void TForm::InsertChild(TComponent& child) {
+  if (dynamic_cast<TControl*>(&child)) {
+    TWinControl::InsertChild(child);
+  }
 }
-
-void TForm::InsertControl(TControl& control) { controls_.push_back(&control); }
 
 void TForm::CreatePeer() {
   if (peer_) return;
@@ -42,7 +41,7 @@ void TForm::CreatePeer() {
   peer_->SetCaption(caption_);
   peer_->SetColor(color_);
   peer_->SetStayOnTop(formStyle_ == TFormStyle::fsStayOnTop);
-  for (TControl* control : controls_) control->CreatePeer();
+  CreateChildPeers();
   SetControlPeer(peer_.get());
 }
 
@@ -89,8 +88,11 @@ void ApplyProperties(TComponent& component, const LayoutObject& object, LayoutBi
   }
 }
 
-void CreateChildren(TForm& form, const LayoutObject& parent, LayoutBinder& binder) {
-  for (const auto& child : parent.children) {
+// Creates the objects nested in `object` as components owned by the form and placed in
+// `parent` (the form itself, a group box, a menu).
+void CreateChildren(TForm& form, TComponent& parent, const LayoutObject& object,
+                    LayoutBinder& binder) {
+  for (const auto& child : object.children) {
     auto component = CreateComponentOfClass(child.className);
     if (!component) {
       throw Exception("layout line " + std::to_string(child.line) + ": unknown class " +
@@ -98,9 +100,9 @@ void CreateChildren(TForm& form, const LayoutObject& parent, LayoutBinder& binde
     }
     component->SetName(child.name);
     TComponent& adopted = form.Adopt(std::move(component));
-    if (auto* control = dynamic_cast<TControl*>(&adopted)) control->SetParentForm(&form);
+    parent.InsertChild(adopted);
     ApplyProperties(adopted, child, binder);
-    CreateChildren(form, child, binder);
+    CreateChildren(form, adopted, child, binder);
   }
 }
 
@@ -112,7 +114,7 @@ void TForm::LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable&
   SetName(root.name);
   LayoutBinder binder(handlers, *this);
   ApplyProperties(*this, root, binder);
-  CreateChildren(*this, root, binder);
+  CreateChildren(*this, *this, root, binder);
   binder.ResolveReferences();
   for (const auto& component : Components()) component->Loaded();
   Loaded();

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/components/Control.h"
+#include "forms/components/WinControl.h"
 #include "forms/components/Font.h"
 #include "forms/components/Layout.h"
 
 namespace forms {
 
-class TForm : public TControl {
+class TForm : public TWinControl {
  public:
   TForm();
   ~TForm() override;
@@ -41,10 +41,7 @@ class TForm : public TControl {
 
   // The client area equals the window for every border style: on X11 the window
   // manager's frame lies outside the client area.
-  int ClientWidth() const { return Width(); }
-  int ClientHeight() const { return Height(); }
   void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
-  void SetBounds(int left, int top, int width, int height) override;
 
   void Show();
   void Hide() { SetVisible(false); }
@@ -70,11 +67,11 @@ class TForm : public TControl {
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
 
-  // Controls placed on the form, in layout order.
-  const std::vector<TControl*>& Controls() const { return controls_; }
-  void InsertControl(TControl& control);
+  // Non-visual components (menus, dialogs) belong to the form without a place on it.
+  void InsertChild(TComponent& child) override;
 
   IWindowPeer* WindowPeer() const { return peer_.get(); }
+  IControlPeer* ContainerPeer() const override { return peer_.get(); }
   void CreatePeer() override;
 
  protected:
@@ -101,7 +98,6 @@ class TForm : public TControl {
   bool keyPreview_ = false;
   TPosition position_ = TPosition::poDesigned;
   TFont font_;
-  std::vector<TControl*> controls_;
   std::unique_ptr<IWindowPeer> peer_;
 };
 

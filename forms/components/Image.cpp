@@ -2,7 +2,7 @@
 #include "forms/components/Image.h"
 
 #include "forms/components/Backend.h"
-#include "forms/components/Form.h"
+#include "forms/components/WinControl.h"
 #include "forms/components/Layout.h"
 
 namespace forms {
@@ -26,8 +26,8 @@ void TImage::PictureChanged() {
 }
 
 void TImage::CreatePeer() {
-  if (peer_ || !ParentForm() || !ParentForm()->WindowPeer()) return;
-  peer_ = backend::CreateImagePeer(*this, *ParentForm()->WindowPeer());
+  if (peer_ || !Parent() || !Parent()->ContainerPeer()) return;
+  peer_ = backend::CreateImagePeer(*this, *Parent()->ContainerPeer());
   peer_->SetStretch(stretch_);
   peer_->SetGraphic(picture_.Graphic());
   SetControlPeer(peer_.get());

@@ -7,8 +7,21 @@
 #include <string>
 
 #include "forms/Types.h"
+#include "forms/components/Peers.h"
+
+class QWidget;
 
 namespace forms::qt {
+
+// Every Qt peer that can hold child controls gives access to its widget.
+class QtWidgetPeer {
+ public:
+  virtual ~QtWidgetPeer() = default;
+  virtual QWidget& Widget() = 0;
+};
+
+// The widget of a container peer created by this backend.
+QWidget& WidgetOf(IControlPeer& peer);
 
 inline QString ToQString(const std::string& text) { return QString::fromUtf8(text); }
 inline QRect ToQRect(const TRect& rect) {

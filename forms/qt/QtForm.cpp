@@ -127,6 +127,8 @@ void QtWindowPeer::BringToFront() {
 
 void QtWindowPeer::Repaint() { widget_->repaint(); }
 
+QWidget& WidgetOf(IControlPeer& peer) { return dynamic_cast<QtWidgetPeer&>(peer).Widget(); }
+
 }  // namespace qt
 
 std::unique_ptr<IWindowPeer> backend::CreateWindowPeer(TForm& form) {

@@ -5,6 +5,7 @@
 
 #include "forms/components/Form.h"
 #include "forms/components/Peers.h"
+#include "forms/qt/QtBackend.h"
 
 namespace forms::qt {
 
@@ -23,7 +24,7 @@ class QtFormWidget : public QWidget {
   TForm& form_;
 };
 
-class QtWindowPeer : public IWindowPeer {
+class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {
  public:
   explicit QtWindowPeer(TForm& form);
   ~QtWindowPeer() override;
@@ -38,7 +39,7 @@ class QtWindowPeer : public IWindowPeer {
   void BringToFront() override;
   void Repaint() override;
 
-  QWidget& Widget() { return *widget_; }
+  QWidget& Widget() override { return *widget_; }
 
  private:
   void SetFlag(Qt::WindowType flag, bool on);

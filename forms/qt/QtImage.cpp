@@ -98,9 +98,8 @@ void QtImagePeer::SetStretch(bool stretch) {
 
 }  // namespace qt
 
-std::unique_ptr<IImagePeer> backend::CreateImagePeer(TImage& image, IWindowPeer& parent) {
-  return std::make_unique<qt::QtImagePeer>(image,
-                                           static_cast<qt::QtWindowPeer&>(parent).Widget());
+std::unique_ptr<IImagePeer> backend::CreateImagePeer(TImage& image, IControlPeer& parent) {
+  return std::make_unique<qt::QtImagePeer>(image, qt::WidgetOf(parent));
 }
 
 }  // namespace forms

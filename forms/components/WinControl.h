@@ -1,0 +1,35 @@
+// TWinControl: a control that holds other controls (a form, a group box).
+#pragma once
+
+#include <vector>
+
+#include "forms/components/Control.h"
+
+namespace forms {
+
+class TWinControl : public TControl {
+ public:
+  // The controls placed in this one, in layout order.
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  // From TControl::SetParent.
+  void AddControl(TControl& control) { controls_.push_back(&control); }
+
+  // A control of the layout nested in this one is placed in it.
+  void InsertChild(TComponent& child) override;
+
+  // The area children are placed in; child positions are relative to its top-left corner.
+  virtual int ClientWidth() const { return Width(); }
+  virtual int ClientHeight() const { return Height(); }
+  void SetBounds(int left, int top, int width, int height) override;
+
+  // The native peer children's peers are created in; null until it exists.
+  virtual IControlPeer* ContainerPeer() const = 0;
+
+ protected:
+  void CreateChildPeers();
+
+ private:
+  std::vector<TControl*> controls_;
+};
+
+}  // namespace forms
