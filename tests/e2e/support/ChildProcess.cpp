@@ -1,0 +1,87 @@
+// Child processes through fork and execv, reaped with waitpid.
+#include "support/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace forms::e2e {
+namespace {
+
+[[noreturn]] void ExecChild(std::vector<char*>& args, const std::filesystem::path& folder,
+                            const std::filesystem::path& out, const std::filesystem::path& err) {
+  // Only async-signal-safe calls between fork and exec.
+  const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  if (out_fd < 0 || err_fd < 0 || null_fd < 0 || chdir(folder.c_str()) != 0) _exit(126);
+  dup2(null_fd, STDIN_FILENO);
+  dup2(out_fd, STDOUT_FILENO);
+  dup2(err_fd, STDERR_FILENO);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+}  // namespace
+
+std::string ExitStatus::ToString() const {
+  if (exited) return "exit status " + std::to_string(code);
+  return "killed by signal " + std::to_string(signal);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::filesystem::path& working_folder,
+                           const std::filesystem::path& stdout_file,
+                           const std::filesystem::path& stderr_file) {
+  std::vector<std::string> copies = argv;
+  std::vector<char*> args;
+  for (auto& arg : copies) args.push_back(arg.data());
+  args.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (pid_ == 0) ExecChild(args, working_folder, stdout_file, stderr_file);
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    Reap(0);
+  }
+}
+
+bool ChildProcess::Reap(int options) {
+  int raw = 0;
+  pid_t result = 0;
+  do {
+    result = waitpid(pid_, &raw, options);
+  } while (result < 0 && errno == EINTR);
+  if (result != pid_) return false;
+  status_ = ExitStatus{WIFEXITED(raw) != 0, WIFEXITED(raw) ? WEXITSTATUS(raw) : 0,
+                       WIFSIGNALED(raw) ? WTERMSIG(raw) : 0};
+  return true;
+}
+
+bool ChildProcess::IsRunning() { return !status_ && !Reap(WNOHANG); }
+
+void ChildProcess::Signal(int signal) const {
+  if (!status_) kill(pid_, signal);
+}
+
+std::optional<ExitStatus> ChildProcess::WaitForExit(Millis timeout) {
+  PollUntil(timeout, [this] { return !IsRunning(); });
+  return status_;
+}
+
+void ChildProcess::Stop() {
+  Signal(SIGTERM);
+  if (!WaitForExit()) {
+    Signal(SIGKILL);
+    Reap(0);
+  }
+}
+
+}  // namespace forms::e2e

@@ -1,0 +1,50 @@
+// A started program: its pid, its output captured to files, and a bounded wait for its end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/Poll.h"
+
+namespace forms::e2e {
+
+struct ExitStatus {
+  bool exited = false;  // ended through exit(); otherwise killed by `signal`
+  int code = 0;
+  int signal = 0;
+
+  bool ExitedWithZero() const { return exited && code == 0; }
+  std::string ToString() const;
+};
+
+class ChildProcess {
+ public:
+  // Runs `argv[0]` (a path) with `argv` in `working_folder`, stdout and stderr to the given
+  // files, and the environment of the test. Throws when the program cannot be started.
+  ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder,
+               const std::filesystem::path& stdout_file, const std::filesystem::path& stderr_file);
+  // Kills the process if it is still running and reaps it.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool IsRunning();
+  void Signal(int signal) const;
+  // nullopt when the process is still running after `timeout`.
+  std::optional<ExitStatus> WaitForExit(Millis timeout = kExitTimeout);
+  // SIGTERM, then SIGKILL when it does not end in time.
+  void Stop();
+
+ private:
+  bool Reap(int options);
+
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+};
+
+}  // namespace forms::e2e

@@ -1,0 +1,83 @@
+// XTest input and XFixes cursor reads.
+#include "support/Input.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace forms::e2e {
+namespace {
+
+struct CursorImageDeleter {
+  void operator()(XFixesCursorImage* image) const { XFree(image); }
+};
+
+void RequireXTest(const XConnection& x) {
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  if (!XTestQueryExtension(x.get(), &event_base, &error_base, &major, &minor)) {
+    throw std::runtime_error("the X server has no XTest extension");
+  }
+}
+
+}  // namespace
+
+void MovePointer(const XConnection& x, Point to) {
+  RequireXTest(x);
+  XTestFakeMotionEvent(x.get(), DefaultScreen(x.get()), to.x, to.y, CurrentTime);
+  x.Sync();
+}
+
+void ClickAt(const XConnection& x, Point at, unsigned int button) {
+  MovePointer(x, at);
+  XTestFakeButtonEvent(x.get(), button, True, CurrentTime);
+  XTestFakeButtonEvent(x.get(), button, False, CurrentTime);
+  x.Sync();
+}
+
+void PressKey(const XConnection& x, KeySym keysym) {
+  RequireXTest(x);
+  const KeyCode code = XKeysymToKeycode(x.get(), keysym);
+  if (code == 0) throw std::runtime_error("no key code for keysym " + std::to_string(keysym));
+  XTestFakeKeyEvent(x.get(), code, True, CurrentTime);
+  XTestFakeKeyEvent(x.get(), code, False, CurrentTime);
+  x.Sync();
+}
+
+CursorImage CurrentCursor(const XConnection& x) {
+  std::unique_ptr<XFixesCursorImage, CursorImageDeleter> image(XFixesGetCursorImage(x.get()));
+  if (!image) throw std::runtime_error("XFixesGetCursorImage failed");
+  CursorImage result{image->width, image->height, 0};
+  const std::size_t count = static_cast<std::size_t>(image->width) * image->height;
+  for (std::size_t i = 0; i < count; ++i) {
+    // ARGB in the low 32 bits of each long; alpha 0 means nothing is drawn.
+    if (((image->pixels[i] >> 24) & 0xff) != 0) ++result.visible_pixels;
+  }
+  return result;
+}
+
+::testing::AssertionResult WaitForCursorVisibility(const XConnection& x, Point at, bool visible,
+                                                   Millis timeout) {
+  int event_base = 0;
+  int error_base = 0;
+  if (!XFixesQueryExtension(x.get(), &event_base, &error_base)) {
+    return ::testing::AssertionFailure() << "the X server has no XFixes extension";
+  }
+  MovePointer(x, at);
+  CursorImage seen;
+  const bool matched = PollUntil(timeout, [&] {
+    seen = CurrentCursor(x);
+    return (seen.visible_pixels > 0) == visible;
+  });
+  if (matched) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "pointer at (" << at.x << "," << at.y << ") expected "
+         << (visible ? "visible" : "invisible") << ", cursor image " << seen.width << "x"
+         << seen.height << " has " << seen.visible_pixels << " visible pixels";
+}
+
+}  // namespace forms::e2e

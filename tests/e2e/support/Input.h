@@ -1,0 +1,29 @@
+// Real input through the XTest extension: pointer motion, clicks and key strokes, plus the
+// pointer image the server currently draws.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/Poll.h"
+#include "support/ScreenPixels.h"
+#include "support/XConnection.h"
+
+namespace forms::e2e {
+
+void MovePointer(const XConnection& x, Point to);
+void ClickAt(const XConnection& x, Point at, unsigned int button = 1);
+// Presses and releases the key for `keysym` (e.g. XK_Return) into the focused window.
+void PressKey(const XConnection& x, KeySym keysym);
+
+struct CursorImage {
+  int width = 0;
+  int height = 0;
+  int visible_pixels = 0;  // pixels with any opacity
+};
+CursorImage CurrentCursor(const XConnection& x);
+
+// Moves the pointer to `at`, then polls until the pointer image there is (in)visible.
+::testing::AssertionResult WaitForCursorVisibility(const XConnection& x, Point at, bool visible,
+                                                   Millis timeout = kWindowTimeout);
+
+}  // namespace forms::e2e

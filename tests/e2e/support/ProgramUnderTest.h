@@ -1,0 +1,63 @@
+// The program under test, copied into a fresh folder beside its settings file and started
+// on the test display, plus the questions the tests ask about its windows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/TempFolder.h"
+#include "support/XConnection.h"
+
+namespace forms::e2e {
+
+using NamedFile = std::pair<std::string, std::string>;  // file name, contents
+
+struct LaunchOptions {
+  std::string file_name = "orvanta";            // name of the copied program file
+  std::optional<std::string> settings;          // orvanta.ini text; none = no settings file
+  std::vector<NamedFile> files;                 // extra files beside the program (pictures)
+  std::vector<NamedFile> working_folder_files;  // files in the folder it is started from
+};
+
+class ProgramUnderTest {
+ public:
+  ProgramUnderTest(const XConnection& x, const std::filesystem::path& program,
+                   const LaunchOptions& options);
+
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  pid_t pid() const { return process_.pid(); }
+  bool IsRunning() { return process_.IsRunning(); }
+  // Everything the program wrote to stdout and stderr so far, for failure messages.
+  std::string Output() const;
+
+  // Polls for the program's viewable top-level window that is not a dialog.
+  ::testing::AssertionResult WaitForMainWindow(Window* found, Millis timeout = kWindowTimeout);
+  // Polls for a viewable window of this program titled exactly `title`.
+  ::testing::AssertionResult WaitForWindowTitled(const std::string& title, Window* found,
+                                                 Millis timeout = kWindowTimeout);
+  ::testing::AssertionResult WaitUntilNoWindowTitled(const std::string& title,
+                                                     Millis timeout = kWindowTimeout);
+  std::optional<Window> WindowTitled(const std::string& title) const;
+
+  void Terminate() { process_.Signal(SIGTERM); }
+  std::optional<ExitStatus> WaitForExit(Millis timeout = kExitTimeout) {
+    return process_.WaitForExit(timeout);
+  }
+
+ private:
+  bool IsDialog(Window window) const;
+  std::string Seen() const;
+
+  const XConnection& x_;
+  TempFolder folder_;
+  TempFolder working_folder_;
+  ChildProcess process_;
+};
+
+}  // namespace forms::e2e

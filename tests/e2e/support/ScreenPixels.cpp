@@ -1,0 +1,77 @@
+// Root-window pixel reads through XGetImage, converted by the visual's channel masks.
+#include "support/ScreenPixels.h"
+
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace forms::e2e {
+namespace {
+
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const unsigned long value = (pixel & mask) >> shift;
+  const unsigned long max = mask >> shift;
+  return static_cast<std::uint8_t>(value * 255 / max);
+}
+
+struct ImageDestroyer {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+}  // namespace
+
+Rgb PixelAt(const XConnection& x, Point at) {
+  std::unique_ptr<XImage, ImageDestroyer> image(
+      XGetImage(x.get(), x.Root(), at.x, at.y, 1, 1, AllPlanes, ZPixmap));
+  if (!image) {
+    throw std::runtime_error("XGetImage failed at " + std::to_string(at.x) + "," +
+                             std::to_string(at.y));
+  }
+  const unsigned long pixel = XGetPixel(image.get(), 0, 0);
+  return Rgb{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+             Channel(pixel, image->blue_mask)};
+}
+
+::testing::AssertionResult WaitForPixels(const XConnection& x,
+                                         const std::vector<ExpectedPixel>& expected, int tolerance,
+                                         Millis timeout) {
+  std::vector<Rgb> seen(expected.size());
+  const bool matched = PollUntil(timeout, [&] {
+    bool all = true;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      seen[i] = PixelAt(x, expected[i].at);
+      all = all && Near(seen[i], expected[i].colour, tolerance);
+    }
+    return all;
+  });
+  if (matched) return ::testing::AssertionSuccess();
+  std::ostringstream out;
+  out << "screen pixels did not match (tolerance " << tolerance << "):\n";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    out << "  " << expected[i].where << " (" << expected[i].at.x << "," << expected[i].at.y
+        << "): expected " << expected[i].colour.ToString() << ", saw " << seen[i].ToString()
+        << (Near(seen[i], expected[i].colour, tolerance) ? "" : "  <-- differs") << "\n";
+  }
+  return ::testing::AssertionFailure() << out.str();
+}
+
+std::vector<ExpectedPixel> UniformPixels(int width, int height, Rgb colour) {
+  const int dx = width / 50;
+  const int dy = height / 50;
+  return {
+      {{dx, dy}, colour, "top-left corner"},
+      {{width - 1 - dx, dy}, colour, "top-right corner"},
+      {{dx, height - 1 - dy}, colour, "bottom-left corner"},
+      {{width - 1 - dx, height - 1 - dy}, colour, "bottom-right corner"},
+      {{width / 2, height / 2}, colour, "centre"},
+      {{0, 0}, colour, "origin pixel"},
+      {{width - 1, height - 1}, colour, "last pixel"},
+  };
+}
+
+}  // namespace forms::e2e
