@@ -7,5 +7,6 @@
 #include "forms/components/Form.h"
 #include "forms/components/Image.h"
 #include "forms/components/Layout.h"
+#include "forms/components/Menus.h"
 #include "forms/components/MessageBox.h"
 #include "forms/components/Screen.h"

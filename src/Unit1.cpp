@@ -16,8 +16,24 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1() {
   HandlerTable handlers;
   handlers.Add("FormCreate", this, &TForm1::FormCreate);
+  handlers.Add("FormMouseEnter", this, &TForm1::FormMouseEnter);
+  handlers.Add("Image1MouseEnter", this, &TForm1::Image1MouseEnter);
+  handlers.Add("FormKeyDown", this, &TForm1::FormKeyDown);
+  handlers.Add("N1Click", this, &TForm1::N1Click);
+  handlers.Add("W1Click", this, &TForm1::W1Click);
+  handlers.Add("D1Click", this, &TForm1::D1Click);
+  handlers.Add("Exit1Click", this, &TForm1::Exit1Click);
   LoadLayout(FindResource("Form1.layout"), handlers);
   Image1 = Field<TImage>("Image1");
+  PopupMenu1 = Field<TPopupMenu>("PopupMenu1");
+  N1 = Field<TMenuItem>("N1");
+  W1 = Field<TMenuItem>("W1");
+  D1 = Field<TMenuItem>("D1");
+  N2 = Field<TMenuItem>("N2");
+  C1 = Field<TMenuItem>("C1");
+  N3 = Field<TMenuItem>("N3");
+  About1 = Field<TMenuItem>("About1");
+  Exit1 = Field<TMenuItem>("Exit1");
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -53,6 +69,22 @@ void TForm1::FormCreate(TObject*) {
     ShowMessageBox(TMsgDlgType::mtError, "エラー", "設定ファイルを読み込む際にエラーが発生しました。");
   }
 }
+
+void TForm1::FormMouseEnter(TObject*) { PopupMenu1->SetAutoPopup(!ShiftMenu); }
+
+void TForm1::Image1MouseEnter(TObject*) { PopupMenu1->SetAutoPopup(!ShiftMenu); }
+
+void TForm1::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  if (ShiftMenu && Key == VK_SHIFT) PopupMenu1->SetAutoPopup(true);
+}
+
+void TForm1::N1Click(TObject*) { ShowColor(clBlack); }
+
+void TForm1::W1Click(TObject*) { ShowColor(clWhite); }
+
+void TForm1::D1Click(TObject*) { ShowColor(clBtnFace); }
+
+void TForm1::Exit1Click(TObject*) { Close(); }
 
 void TForm1::ShowColor(TColor color) {
   Image1->SetVisible(false);

@@ -10,11 +10,29 @@ class TForm1 : public forms::TForm {
   TForm1();
 
   forms::TImage* Image1 = nullptr;
+  forms::TPopupMenu* PopupMenu1 = nullptr;
+  forms::TMenuItem* N1 = nullptr;
+  forms::TMenuItem* W1 = nullptr;
+  forms::TMenuItem* D1 = nullptr;
+  forms::TMenuItem* N2 = nullptr;
+  forms::TMenuItem* C1 = nullptr;
+  forms::TMenuItem* N3 = nullptr;
+  forms::TMenuItem* About1 = nullptr;
+  forms::TMenuItem* Exit1 = nullptr;
 
   // Exit protection active: the context menu opens only after Shift.
   bool ShiftMenu = false;
 
   void FormCreate(forms::TObject* Sender);
+  // Every pointer entry turns the menu on without protection and off with it; with
+  // protection, only Shift turns it on again.
+  void FormMouseEnter(forms::TObject* Sender);
+  void Image1MouseEnter(forms::TObject* Sender);
+  void FormKeyDown(forms::TObject* Sender, forms::Word& Key, forms::TShiftState Shift);
+  void N1Click(forms::TObject* Sender);
+  void W1Click(forms::TObject* Sender);
+  void D1Click(forms::TObject* Sender);
+  void Exit1Click(forms::TObject* Sender);
 
   // Display modes 0, 1, 2: the picture hidden, the window all black, all white or in the
   // button-face colour.

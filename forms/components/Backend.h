@@ -12,6 +12,8 @@ namespace forms {
 
 class TForm;
 class TImage;
+class TMenuItem;
+class TPopupMenu;
 
 namespace backend {
 
@@ -25,6 +27,10 @@ void QuitMessageLoop();
 
 std::unique_ptr<IWindowPeer> CreateWindowPeer(TForm& form);
 std::unique_ptr<IImagePeer> CreateImagePeer(TImage& image, IControlPeer& parent);
+
+// Shows a context menu at a screen position until it closes; returns the chosen item or
+// null.
+TMenuItem* TrackPopupMenu(TPopupMenu& menu, TPoint at);
 
 // The system metric with the Windows index (0 primary screen width, 1 its height,
 // 76/77 the virtual desktop's left/top), in the units of window bounds.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "forms/components/Image.h"
+#include "forms/components/Menus.h"
 
 namespace forms {
 namespace {
@@ -17,6 +18,8 @@ std::unique_ptr<TComponent> Make() {
 using Factory = std::unique_ptr<TComponent> (*)();
 constexpr std::pair<std::string_view, Factory> kClasses[] = {
     {"TImage", Make<TImage>},
+    {"TPopupMenu", Make<TPopupMenu>},
+    {"TMenuItem", Make<TMenuItem>},
 };
 
 }  // namespace

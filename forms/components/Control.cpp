@@ -3,6 +3,7 @@
 
 #include "forms/components/Form.h"
 #include "forms/components/Layout.h"
+#include "forms/components/Menus.h"
 #include "forms/components/WinControl.h"
 
 namespace forms {
@@ -43,6 +44,20 @@ void TControl::HandleMouseEnter() {
   if (OnMouseEnter) OnMouseEnter(this);
 }
 
+TPoint TControl::ClientToScreen(TPoint point) const {
+  return controlPeer_ ? controlPeer_->ClientToScreen(point) : point;
+}
+
+void TControl::HandleContextPopup(TPoint screenPosition, bool fromKeyboard) {
+  if (!popupMenu_) {
+    if (parent_) parent_->HandleContextPopup(screenPosition, fromKeyboard);
+    return;
+  }
+  if (!popupMenu_->AutoPopup()) return;
+  const TPoint at = fromKeyboard ? ClientToScreen({0, 0}) : screenPosition;
+  popupMenu_->Popup(at.x, at.y);
+}
+
 void TControl::Realign() {
   if (align_ != TAlign::alClient || !parent_) return;
   SetBounds(0, 0, parent_->ClientWidth(), parent_->ClientHeight());
@@ -77,6 +92,12 @@ bool TControl::SetLayoutProperty(std::string_view name, const LayoutValue& value
                                         {"alLeft", TAlign::alLeft},
                                         {"alRight", TAlign::alRight},
                                         {"alClient", TAlign::alClient}}));
+  } else if (name == "PopupMenu") {
+    binder.Reference(value, [this, value](TComponent& component) {
+      auto* menu = dynamic_cast<TPopupMenu*>(&component);
+      if (!menu) ThrowLayoutError(value, component.Name() + " is no popup menu");
+      SetPopupMenu(menu);
+    });
   } else if (name == "OnMouseEnter") {
     OnMouseEnter = binder.Handler<TNotifyEvent>(value);
   } else {

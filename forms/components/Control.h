@@ -12,6 +12,7 @@ namespace forms {
 
 class TForm;
 class TWinControl;
+class TPopupMenu;
 
 class TControl : public TComponent {
  public:
@@ -41,10 +42,21 @@ class TControl : public TComponent {
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
 
+  // The context menu a context-menu request on this control opens (if its AutoPopup
+  // allows); a control without one passes the request to its parent.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+
+  // Screen coordinates of a point in the control's client area (needs the peer).
+  TPoint ClientToScreen(TPoint point) const;
+
   TNotifyEvent OnMouseEnter;
 
   // From the backend: the pointer entered the control.
   void HandleMouseEnter();
+  // From the backend: a context-menu request, by the pointer at a screen position or from
+  // the keyboard (the menu then opens at the control's top-left corner).
+  void HandleContextPopup(TPoint screenPosition, bool fromKeyboard);
 
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
@@ -65,6 +77,7 @@ class TControl : public TComponent {
   bool visible_ = true;
   TAlign align_ = TAlign::alNone;
   TCursor cursor_ = crDefault;
+  TPopupMenu* popupMenu_ = nullptr;
   IControlPeer* controlPeer_ = nullptr;
 };
 

@@ -18,6 +18,7 @@ class IControlPeer {
   virtual void SetVisible(bool visible) = 0;
   virtual void SetCursor(TCursor cursor) = 0;
   virtual void Invalidate() = 0;
+  virtual TPoint ClientToScreen(TPoint point) const = 0;
 };
 
 class IWindowPeer : public IControlPeer {

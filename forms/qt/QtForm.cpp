@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPalette>
 
@@ -59,6 +60,12 @@ void QtFormWidget::enterEvent(QEnterEvent* event) {
   form_.HandleMouseEnter();
 }
 
+void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  const QPoint at = event->globalPos();
+  form_.HandleContextPopup({at.x(), at.y()}, event->reason() == QContextMenuEvent::Keyboard);
+}
+
 bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* target = qobject_cast<QWidget*>(watched);
@@ -67,7 +74,15 @@ bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   const Word virtualKey = ToVirtualKey(key->key());
   if (virtualKey == 0) return false;
-  return form_.HandleKeyDown(virtualKey, ShiftOf(key->modifiers()));
+  if (form_.HandleKeyDown(virtualKey, ShiftOf(key->modifiers()))) return true;
+  // Shift+F10 asks for the context menu, as the Menu key does (Qt reports only the latter).
+  if (virtualKey == VK_F10 && key->modifiers() == Qt::ShiftModifier) {
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              target->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(target, &request);
+    return true;
+  }
+  return false;
 }
 
 QtWindowPeer::QtWindowPeer(TForm& form)
@@ -96,6 +111,11 @@ void QtWindowPeer::SetCursor(TCursor cursor) {
 }
 
 void QtWindowPeer::Invalidate() { widget_->update(); }
+
+TPoint QtWindowPeer::ClientToScreen(TPoint point) const {
+  const QPoint screen = widget_->mapToGlobal(QPoint(point.x, point.y));
+  return {screen.x(), screen.y()};
+}
 
 void QtWindowPeer::SetCaption(const std::string& caption) {
   // A borderless main window shows no caption; the system lists it (task switcher,

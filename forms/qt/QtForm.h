@@ -18,6 +18,7 @@ class QtFormWidget : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -33,6 +34,7 @@ class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {
   void SetVisible(bool visible) override;
   void SetCursor(TCursor cursor) override;
   void Invalidate() override;
+  TPoint ClientToScreen(TPoint point) const override;
   void SetCaption(const std::string& caption) override;
   void SetColor(TColor color) override;
   void SetStayOnTop(bool stayOnTop) override;

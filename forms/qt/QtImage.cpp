@@ -1,6 +1,7 @@
 // The image peer on Qt: a child widget that draws its graphic from a cached rendering.
 #include "forms/qt/QtImage.h"
 
+#include <QContextMenuEvent>
 #include <QPainter>
 
 #include "forms/components/Backend.h"
@@ -62,6 +63,12 @@ void QtImageWidget::enterEvent(QEnterEvent* event) {
   image_.HandleMouseEnter();
 }
 
+void QtImageWidget::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  const QPoint at = event->globalPos();
+  image_.HandleContextPopup({at.x(), at.y()}, event->reason() == QContextMenuEvent::Keyboard);
+}
+
 QtImagePeer::QtImagePeer(TImage& image, QWidget& parent)
     : widget_(new QtImageWidget(image, &parent)) {}  // owned by its parent widget
 
@@ -86,6 +93,12 @@ void QtImagePeer::SetCursor(TCursor cursor) {
 
 void QtImagePeer::Invalidate() {
   if (widget_) widget_->update();
+}
+
+TPoint QtImagePeer::ClientToScreen(TPoint point) const {
+  if (!widget_) return point;
+  const QPoint screen = widget_->mapToGlobal(QPoint(point.x, point.y));
+  return {screen.x(), screen.y()};
 }
 
 void QtImagePeer::SetGraphic(const TGraphic* graphic) {

@@ -26,6 +26,7 @@ class QtImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void RenderCache();
@@ -46,6 +47,7 @@ class QtImagePeer : public IImagePeer {
   void SetVisible(bool visible) override;
   void SetCursor(TCursor cursor) override;
   void Invalidate() override;
+  TPoint ClientToScreen(TPoint point) const override;
   void SetGraphic(const TGraphic* graphic) override;
   void SetStretch(bool stretch) override;
 
