@@ -3,9 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "forms/Types.h"
+#include "forms/components/Dialogs.h"
 #include "forms/components/Peers.h"
 
 namespace forms {
@@ -31,6 +34,11 @@ std::unique_ptr<IImagePeer> CreateImagePeer(TImage& image, IControlPeer& parent)
 // Shows a context menu at a screen position until it closes; returns the chosen item or
 // null.
 TMenuItem* TrackPopupMenu(TPopupMenu& menu, TPoint at);
+
+// The file-open dialog with a picture preview, starting at `start`; the confirmed file's
+// full path, or nothing when the user cancelled.
+std::optional<std::string> ExecuteOpenPictureDialog(const std::string& start,
+                                                    const std::vector<FileFilter>& filter);
 
 // The system metric with the Windows index (0 primary screen width, 1 its height,
 // 76/77 the virtual desktop's left/top), in the units of window bounds.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "forms/components/Dialogs.h"
 #include "forms/components/Image.h"
 #include "forms/components/Menus.h"
 
@@ -20,6 +21,7 @@ constexpr std::pair<std::string_view, Factory> kClasses[] = {
     {"TImage", Make<TImage>},
     {"TPopupMenu", Make<TPopupMenu>},
     {"TMenuItem", Make<TMenuItem>},
+    {"TOpenPictureDialog", Make<TOpenPictureDialog>},
 };
 
 }  // namespace
