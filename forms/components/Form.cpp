@@ -7,6 +7,7 @@
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
 #include "forms/components/ComponentClasses.h"
+#include "forms/components/Screen.h"
 
 namespace forms {
 
@@ -47,6 +48,11 @@ void TForm::CreatePeer() {
 
 void TForm::Show() {
   CreatePeer();
+  if (!shownBefore_ && position_ == TPosition::poScreenCenter) {
+    SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width()) / 2,
+              (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2, Width(), Height());
+  }
+  shownBefore_ = true;
   SetVisible(true);
   BringToFront();
 }

@@ -43,6 +43,8 @@ class TForm : public TWinControl {
   // manager's frame lies outside the client area.
   void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
 
+  // Shows the form without blocking the others (a second call only brings it forward);
+  // a form positioned poScreenCenter is centred on the primary screen when first shown.
   void Show();
   void Hide() { SetVisible(false); }
   // Asks the close-query handler; if it allows, hides the form, and ends the program when
@@ -97,6 +99,7 @@ class TForm : public TWinControl {
   TColor color_ = clBtnFace;
   bool keyPreview_ = false;
   TPosition position_ = TPosition::poDesigned;
+  bool shownBefore_ = false;
   TFont font_;
   std::unique_ptr<IWindowPeer> peer_;
 };
