@@ -337,11 +337,13 @@ Edit PlanEdit(const Lookup& found, std::string_view section, std::string_view ke
   std::string text = std::string(key) + "=" + std::string(value) + lineBreak;
   std::optional<std::size_t> after = found.insertAfter;
   if (!after) {
-    text = "[" + std::string(section) + "]" + lineBreak + text;
+    std::string header = "[";
+    header.append(section).append("]").append(lineBreak);
+    text.insert(0, header);
     if (found.lineCount > 0) after = found.lineCount - 1;
   }
   const bool unterminatedLast = after && *after + 1 == found.lineCount && !found.lastLineHasBreak;
-  if (unterminatedLast) text = lineBreak + text;
+  if (unterminatedLast) text.insert(0, lineBreak);
   return {after, false, std::move(text)};
 }
 
