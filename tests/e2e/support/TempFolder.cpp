@@ -29,6 +29,7 @@ TempFolder::~TempFolder() {
 
 std::filesystem::path TempFolder::WriteFile(const std::string& name, std::string_view bytes) const {
   const auto target = path_ / name;
+  std::filesystem::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + target.string());

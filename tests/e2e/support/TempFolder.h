@@ -15,7 +15,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // Writes `bytes` to `name` inside the folder and returns the full path.
+  // Writes `bytes` to `name` (sub-folders made as needed) and returns the full path.
   std::filesystem::path WriteFile(const std::string& name, std::string_view bytes) const;
 
  private:
