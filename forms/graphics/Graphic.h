@@ -34,6 +34,14 @@ class TGraphic : public TObject {
 
   // The decoded pixels for graphics that have them, else null.
   virtual const Raster* PixelData() const { return nullptr; }
+
+  // A transparent graphic lets the background show where its pixels have the colour of
+  // its bottom-left pixel.
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent) { transparent_ = transparent; }
+
+ private:
+  bool transparent_ = false;
 };
 
 // A graphic whose content is a decoded raster.
@@ -51,10 +59,17 @@ class TRasterGraphic : public TGraphic {
 
  protected:
   virtual Raster Decode(std::span<const std::uint8_t> data) const = 0;
-  void ShareRasterWith(TRasterGraphic& copy) const { copy.raster_ = raster_; }
+  void ShareRasterWith(TRasterGraphic& copy) const {
+    copy.raster_ = raster_;
+    copy.SetTransparent(Transparent());
+  }
 
  private:
+  // The raster with its bottom-left colour made transparent, made on first use.
+  const Raster& KeyedRaster() const;
+
   std::shared_ptr<const Raster> raster_;
+  mutable std::shared_ptr<const Raster> keyed_;
 };
 
 }  // namespace forms
