@@ -32,13 +32,6 @@ void MovePointer(const XConnection& x, Point to) {
   x.Sync();
 }
 
-void ClickAt(const XConnection& x, Point at, unsigned int button) {
-  MovePointer(x, at);
-  XTestFakeButtonEvent(x.get(), button, True, CurrentTime);
-  XTestFakeButtonEvent(x.get(), button, False, CurrentTime);
-  x.Sync();
-}
-
 void PressKey(const XConnection& x, KeySym keysym) {
   RequireXTest(x);
   const KeyCode code = XKeysymToKeycode(x.get(), keysym);

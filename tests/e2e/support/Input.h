@@ -1,4 +1,4 @@
-// Real input through the XTest extension: pointer motion, clicks and key strokes, plus the
+// Real input through the XTest extension: pointer motion and key strokes, plus the
 // pointer image the server currently draws.
 #pragma once
 
@@ -11,7 +11,6 @@
 namespace forms::e2e {
 
 void MovePointer(const XConnection& x, Point to);
-void ClickAt(const XConnection& x, Point at, unsigned int button = 1);
 // Presses and releases the key for `keysym` (e.g. XK_Return) into the focused window.
 void PressKey(const XConnection& x, KeySym keysym);
 
