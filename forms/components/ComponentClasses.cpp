@@ -6,6 +6,7 @@
 
 #include "forms/components/Dialogs.h"
 #include "forms/components/Image.h"
+#include "forms/components/StdCtrls.h"
 #include "forms/components/Menus.h"
 
 namespace forms {
@@ -19,6 +20,14 @@ std::unique_ptr<TComponent> Make() {
 using Factory = std::unique_ptr<TComponent> (*)();
 constexpr std::pair<std::string_view, Factory> kClasses[] = {
     {"TImage", Make<TImage>},
+    {"TLabel", Make<TLabel>},
+    {"TBevel", Make<TBevel>},
+    {"TButton", Make<TButton>},
+    {"TImageList", Make<TImageList>},
+    {"TGroupBox", Make<TGroupBox>},
+    {"TRadioButton", Make<TRadioButton>},
+    {"TComboBox", Make<TComboBox>},
+    {"TLabeledEdit", Make<TLabeledEdit>},
     {"TPopupMenu", Make<TPopupMenu>},
     {"TMenuItem", Make<TMenuItem>},
     {"TOpenPictureDialog", Make<TOpenPictureDialog>},

@@ -1,6 +1,7 @@
 // TControl: a component with a place on a form: bounds, visibility, alignment, pointer.
 #include "forms/components/Control.h"
 
+#include "forms/Exceptions.h"
 #include "forms/components/Form.h"
 #include "forms/components/Layout.h"
 #include "forms/components/Menus.h"
@@ -10,7 +11,10 @@ namespace forms {
 
 void TControl::SetParent(TWinControl* parent) {
   parent_ = parent;
-  if (parent_) parent_->AddControl(*this);
+  if (!parent_) return;
+  tabOrder_ = static_cast<int>(parent_->Controls().size());
+  parent_->AddControl(*this);
+  SetParentFont(parentFont_);
 }
 
 TForm* TControl::ParentForm() const {
@@ -63,9 +67,55 @@ void TControl::Realign() {
   SetBounds(0, 0, parent_->ClientWidth(), parent_->ClientHeight());
 }
 
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (controlPeer_) controlPeer_->SetEnabled(enabled);
+}
+
+void TControl::SetTabOrder(int tabOrder) {
+  tabOrder_ = tabOrder;
+  if (TForm* form = ParentForm(); form && form != this) form->ApplyTabOrder();
+}
+
+void TControl::SetFont(const TFont& font) {
+  font_ = font;
+  parentFont_ = false;
+  FontChanged();
+}
+
+void TControl::SetParentFont(bool parentFont) {
+  parentFont_ = parentFont;
+  if (!parentFont_ || !parent_) return;
+  font_ = parent_->Font();
+  FontChanged();
+}
+
+void TControl::FontChanged() {
+  if (controlPeer_) controlPeer_->SetFont(font_);
+}
+
+bool TControl::CanFocus() const {
+  if (!TabStop()) return false;
+  for (const TControl* control = this; control; control = control->Parent()) {
+    if (!control->Visible() || !control->Enabled()) return false;
+  }
+  return true;
+}
+
+void TControl::SetFocus() {
+  if (!CanFocus()) throw Exception("cannot focus " + Name() + ": hidden, disabled or no input");
+  if (controlPeer_) controlPeer_->SetFocus();
+}
+
+bool TControl::Focused() const { return controlPeer_ && controlPeer_->Focused(); }
+
+bool TControl::HandleAccelerator(Word) { return false; }
+
 void TControl::SetControlPeer(IControlPeer* peer) {
   controlPeer_ = peer;
   if (!peer) return;
+  peer->SetFont(font_);
+  peer->SetEnabled(enabled_);
   peer->SetBounds(bounds_);
   peer->SetCursor(cursor_);
   peer->SetVisible(visible_);
@@ -98,6 +148,14 @@ bool TControl::SetLayoutProperty(std::string_view name, const LayoutValue& value
       if (!menu) ThrowLayoutError(value, component.Name() + " is no popup menu");
       SetPopupMenu(menu);
     });
+  } else if (name == "Enabled") {
+    SetEnabled(value.AsBoolean());
+  } else if (name == "TabOrder") {
+    SetTabOrder(value.AsInteger());
+  } else if (name == "ParentFont") {
+    SetParentFont(value.AsBoolean());
+  } else if (TFont font = font_; SetFontProperty(font, name, value)) {
+    SetFont(font);
   } else if (name == "OnMouseEnter") {
     OnMouseEnter = binder.Handler<TNotifyEvent>(value);
   } else {

@@ -6,6 +6,7 @@
 
 #include "forms/Types.h"
 #include "forms/components/Component.h"
+#include "forms/components/Font.h"
 #include "forms/components/Peers.h"
 
 namespace forms {
@@ -50,6 +51,31 @@ class TControl : public TComponent {
   // Screen coordinates of a point in the control's client area (needs the peer).
   TPoint ClientToScreen(TPoint point) const;
 
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  // The place in its parent's Tab-key order: lower first, equal ones in layout order.
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int tabOrder);
+
+  // The font the control draws with. While ParentFont is set it follows the parent's font;
+  // setting a font of its own clears ParentFont.
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font);
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool parentFont);
+
+  // Whether Tab and the form's first focus may land on this control (input controls).
+  virtual bool TabStop() const { return false; }
+  // Visible and enabled up to the form, and a control that takes the focus.
+  bool CanFocus() const;
+  void SetFocus();
+  bool Focused() const;
+
+  // From the form: Alt+`key` was pressed. A control whose caption has that access key acts
+  // on it and returns true.
+  virtual bool HandleAccelerator(Word key);
+
   TNotifyEvent OnMouseEnter;
 
   // From the backend: the pointer entered the control.
@@ -70,6 +96,10 @@ class TControl : public TComponent {
   // The peer when it exists; set by CreatePeer.
   IControlPeer* ControlPeer() const { return controlPeer_; }
   void SetControlPeer(IControlPeer* peer);
+  // The font changed (its own, or its parent's while ParentFont is set).
+  virtual void FontChanged();
+
+  friend class TWinControl;  // sets inherited fonts and orders its children's peers
 
  private:
   TWinControl* parent_ = nullptr;
@@ -78,6 +108,10 @@ class TControl : public TComponent {
   TAlign align_ = TAlign::alNone;
   TCursor cursor_ = crDefault;
   TPopupMenu* popupMenu_ = nullptr;
+  bool enabled_ = true;
+  int tabOrder_ = 0;
+  TFont font_;
+  bool parentFont_ = true;
   IControlPeer* controlPeer_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "forms/Exceptions.h"
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
+#include "forms/components/Button.h"
 #include "forms/components/ComponentClasses.h"
 #include "forms/components/Screen.h"
 
@@ -44,6 +45,7 @@ void TForm::CreatePeer() {
   peer_->SetStayOnTop(formStyle_ == TFormStyle::fsStayOnTop);
   CreateChildPeers();
   SetControlPeer(peer_.get());
+  ApplyTabOrder();
 }
 
 void TForm::Show() {
@@ -54,7 +56,33 @@ void TForm::Show() {
   }
   shownBefore_ = true;
   SetVisible(true);
+  FocusFirstControl();
   BringToFront();
+}
+
+TControl* TForm::ActiveControl() const {
+  for (TControl* control : TabOrderedControls()) {
+    if (control->Focused()) return control;
+  }
+  return activeControl_;
+}
+
+void TForm::SetActiveControl(TControl* control) {
+  activeControl_ = control;
+  if (control && peer_ && Visible()) control->SetFocus();
+}
+
+void TForm::FocusFirstControl() {
+  if (activeControl_ && activeControl_->CanFocus()) {
+    activeControl_->SetFocus();
+    return;
+  }
+  for (TControl* control : TabOrderedControls()) {
+    if (control->CanFocus()) {
+      control->SetFocus();
+      return;
+    }
+  }
 }
 
 void TForm::BringToFront() {
@@ -81,6 +109,31 @@ bool TForm::HandleKeyDown(Word key, TShiftState shift) {
   if (!keyPreview_ || !OnKeyDown) return false;
   OnKeyDown(this, key, shift);
   return key == 0;
+}
+
+namespace {
+
+// The button a dialog key goes to: the focused one for Enter, else the one flagged.
+TButton* DialogButton(const TForm& form, Word key) {
+  auto* focused = dynamic_cast<TButton*>(form.ActiveControl());
+  if (key == VK_RETURN && focused && focused->Focused()) return focused;
+  for (TControl* control : form.TabOrderedControls()) {
+    auto* button = dynamic_cast<TButton*>(control);
+    if (!button || !button->CanFocus()) continue;
+    if (key == VK_RETURN ? button->Default() : button->Cancel()) return button;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm::HandleDialogKey(Word key, TShiftState shift) {
+  if (shift.alt && !shift.ctrl) return HandleAccelerator(key);
+  if (shift != TShiftState{} || (key != VK_RETURN && key != VK_ESCAPE)) return false;
+  TButton* button = DialogButton(*this, key);
+  if (!button) return false;
+  button->Click();
+  return true;
 }
 
 namespace {
@@ -114,11 +167,12 @@ void CreateChildren(TForm& form, TComponent& parent, const LayoutObject& object,
 
 }  // namespace
 
-void TForm::LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers) {
+void TForm::LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers,
+                       ResourceResolver resources) {
   const LayoutObject root = ParseLayout(
       std::string_view(reinterpret_cast<const char*>(layout.data()), layout.size()));
   SetName(root.name);
-  LayoutBinder binder(handlers, *this);
+  LayoutBinder binder(handlers, *this, std::move(resources));
   ApplyProperties(*this, root, binder);
   CreateChildren(*this, *this, root, binder);
   binder.ResolveReferences();
@@ -163,7 +217,12 @@ bool TForm::SetLayoutProperty(std::string_view name, const LayoutValue& value,
     OnCloseQuery = binder.Handler<TCloseQueryEvent>(value);
   } else if (name == "OnKeyDown") {
     OnKeyDown = binder.Handler<TKeyEvent>(value);
-  } else if (SetFontProperty(font_, name, value)) {
+  } else if (name == "ActiveControl") {
+    binder.Reference(value, [this, value](TComponent& component) {
+      auto* control = dynamic_cast<TControl*>(&component);
+      if (!control) ThrowLayoutError(value, component.Name() + " is no control");
+      SetActiveControl(control);
+    });
   } else {
     return TControl::SetLayoutProperty(name, value, binder);
   }

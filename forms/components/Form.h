@@ -37,7 +37,10 @@ class TForm : public TWinControl {
   TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
 
-  TFont& Font() { return font_; }
+  // The control that has the focus in this form, or that gets it when the form is shown
+  // (by default the first one in Tab-key order that can take it).
+  TControl* ActiveControl() const;
+  void SetActiveControl(TControl* control);
 
   // The client area equals the window for every border style: on X11 the window
   // manager's frame lies outside the client area.
@@ -63,6 +66,10 @@ class TForm : public TWinControl {
   // From the backend: a key went down anywhere in the form. Returns true when a handler
   // consumed it (set the key to 0).
   bool HandleKeyDown(Word key, TShiftState shift);
+  // From the backend, for a key no handler consumed: Enter clicks the focused button, else
+  // the Default one; Esc clicks the Cancel button; Alt+key acts on the control with that
+  // access key. Returns true when the key was used.
+  bool HandleDialogKey(Word key, TShiftState shift);
   // From the backend: the system asks the window to close.
   void HandleCloseRequest() { Close(); }
 
@@ -80,7 +87,10 @@ class TForm : public TWinControl {
   // Applies a layout (see Layout.h): the root object's properties to this form, the nested
   // objects as new components it owns. Unknown classes, properties and handler names are
   // errors.
-  void LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers);
+  // `resources` finds the files a layout names (an image list's bitmaps): the program
+  // passes forms::FindResource, which only programs with embedded resources define.
+  void LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers,
+                  ResourceResolver resources = {});
 
   // The component of that name from the layout, of the expected class, or throws.
   template <class T>
@@ -92,6 +102,7 @@ class TForm : public TWinControl {
 
  private:
   [[noreturn]] void ThrowMissingField(std::string_view name) const;
+  void FocusFirstControl();
 
   std::string caption_;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -100,7 +111,7 @@ class TForm : public TWinControl {
   bool keyPreview_ = false;
   TPosition position_ = TPosition::poDesigned;
   bool shownBefore_ = false;
-  TFont font_;
+  TControl* activeControl_ = nullptr;
   std::unique_ptr<IWindowPeer> peer_;
 };
 

@@ -40,6 +40,11 @@ const LayoutValue::Set& LayoutValue::AsSet() const {
   ThrowLayoutError(*this, "a set [...] is expected");
 }
 
+const std::vector<std::string>& LayoutValue::AsStrings() const {
+  if (const auto* strings = std::get_if<Strings>(&value_)) return strings->items;
+  ThrowLayoutError(*this, "a list of quoted texts ('...' '...') is expected");
+}
+
 TColor LayoutValue::AsColor() const {
   if (const int* number = std::get_if<int>(&value_)) return *number;
   return LayoutEnum<TColor>(*this, {{"clBlack", clBlack},
@@ -95,6 +100,7 @@ class Parser {
     LayoutValue value = [&] {
       if (Peek() == '\'') return LayoutValue(QuotedText());
       if (Peek() == '[') return LayoutValue(SetValue());
+      if (Peek() == '(') return LayoutValue(StringsValue());
       if (Peek() == '-' || std::isdigit(static_cast<unsigned char>(Peek()))) {
         return LayoutValue(Number());
       }
@@ -134,6 +140,20 @@ class Parser {
         return set;
       }
       Take(',');
+    }
+  }
+
+  LayoutValue::Strings StringsValue() {
+    LayoutValue::Strings strings;
+    Take('(');
+    for (;;) {
+      SkipSpace();
+      if (Peek() == ')') {
+        ++pos_;
+        return strings;
+      }
+      if (Peek() != '\'') Fail("a quoted text or ')' is expected");
+      strings.items.push_back(QuotedText());
     }
   }
 
@@ -229,6 +249,16 @@ void LayoutBinder::ThrowWrongHandler(const LayoutValue& value) {
 void LayoutBinder::Reference(const LayoutValue& value, std::function<void(TComponent&)> assign) {
   value.AsIdentifier();  // checks the kind now, while the line is known
   references_.push_back({value, std::move(assign)});
+}
+
+std::span<const std::uint8_t> LayoutBinder::Resource(const LayoutValue& value) const {
+  const std::string& name = value.AsString();
+  if (!resources_) ThrowLayoutError(value, "this form finds no resource files (" + name + ")");
+  try {
+    return resources_(name);
+  } catch (const Exception& error) {
+    ThrowLayoutError(value, error.what());
+  }
 }
 
 void LayoutBinder::ResolveReferences() {

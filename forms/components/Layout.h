@@ -10,12 +10,15 @@
 //   end
 //
 // Values are whole numbers, 'quoted text' ('' for a quote), identifiers (enumerations,
-// colours, booleans, handler and component names) and sets [a, b].
+// colours, booleans, handler and component names), sets [a, b] and lists of quoted texts
+// ('a' 'b', one or more per line).
 #pragma once
 
 #include <functional>
 #include <map>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,6 +36,10 @@ class LayoutValue {
     std::string name;
   };
   using Set = std::vector<std::string>;
+  // A parenthesised list of quoted texts: ('first' 'second'), as in Items.Strings.
+  struct Strings {
+    std::vector<std::string> items;
+  };
 
   LayoutValue() = default;
   template <class T>
@@ -44,12 +51,13 @@ class LayoutValue {
   const std::string& AsIdentifier() const;
   bool AsBoolean() const;
   const Set& AsSet() const;
+  const std::vector<std::string>& AsStrings() const;
   TColor AsColor() const;  // a whole number or a colour name (clBlack, clBtnFace, ...)
 
   int line = 0;  // where the value stands, for error messages
 
  private:
-  std::variant<std::monostate, int, std::string, Identifier, Set> value_;
+  std::variant<std::monostate, int, std::string, Identifier, Set, Strings> value_;
 };
 
 struct LayoutProperty {
@@ -98,12 +106,18 @@ class HandlerTable {
   std::map<std::string, EventHandler> handlers_;
 };
 
-// What a component needs while a layout is applied to it: the form's handlers and the
-// components named elsewhere in the same layout.
+// Finds a file compiled into the program by name; throws forms::Exception when none has it.
+using ResourceResolver = std::function<std::span<const std::uint8_t>(std::string_view name)>;
+
+// What a component needs while a layout is applied to it: the form's handlers, the
+// components named elsewhere in the same layout, and the program's resource files.
 class LayoutBinder {
  public:
-  LayoutBinder(const HandlerTable& handlers, TComponent& root)
-      : handlers_(handlers), root_(root) {}
+  LayoutBinder(const HandlerTable& handlers, TComponent& root, ResourceResolver resources = {})
+      : handlers_(handlers), root_(root), resources_(std::move(resources)) {}
+
+  // The bytes of the resource file the quoted text `value` names.
+  std::span<const std::uint8_t> Resource(const LayoutValue& value) const;
 
   // The handler named by `value`, which must have the event's signature.
   template <class Event>
@@ -130,6 +144,7 @@ class LayoutBinder {
   };
   const HandlerTable& handlers_;
   TComponent& root_;
+  ResourceResolver resources_;
   std::vector<PendingReference> references_;
 };
 

@@ -10,6 +10,7 @@
 namespace forms {
 
 class TGraphic;
+struct TFont;
 
 class IControlPeer {
  public:
@@ -19,6 +20,12 @@ class IControlPeer {
   virtual void SetCursor(TCursor cursor) = 0;
   virtual void Invalidate() = 0;
   virtual TPoint ClientToScreen(TPoint point) const = 0;
+  // Controls that take input or draw text override these; the others have no use for them.
+  virtual void SetEnabled(bool) {}
+  virtual void SetFont(const TFont&) {}
+  virtual void SetFocus() {}
+  // True when this peer is its window's focus widget (focused whenever the window is active).
+  virtual bool Focused() const { return false; }
 };
 
 class IWindowPeer : public IControlPeer {

@@ -25,10 +25,23 @@ class TWinControl : public TControl {
   // The native peer children's peers are created in; null until it exists.
   virtual IControlPeer* ContainerPeer() const = 0;
 
+  // Every control inside this one in Tab-key order: each child by its TabOrder, and after a
+  // child that holds controls, the controls it holds.
+  std::vector<TControl*> TabOrderedControls() const;
+  // Makes the Tab key follow TabOrderedControls among the peers that exist.
+  void ApplyTabOrder();
+
+  // Offers the access key to the controls inside, in Tab-key order.
+  bool HandleAccelerator(Word key) override;
+
  protected:
   void CreateChildPeers();
+  // Passes the font on to the children that follow their parent's font.
+  void FontChanged() override;
 
  private:
+  std::vector<TControl*> ChildrenInTabOrder() const;
+
   std::vector<TControl*> controls_;
 };
 

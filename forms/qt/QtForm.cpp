@@ -82,7 +82,8 @@ bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {
     QApplication::sendEvent(target, &request);
     return true;
   }
-  return false;
+  // Enter, Esc and access keys: a QWidget window has no dialog handling of its own.
+  return form_.HandleDialogKey(virtualKey, ShiftOf(key->modifiers()));
 }
 
 QtWindowPeer::QtWindowPeer(TForm& form)

@@ -74,6 +74,39 @@ TEST(LayoutParseTest, SyntaxErrorsNameTheirLine) {
   }
 }
 
+TEST(LayoutParseTest, ReadsListsOfQuotedTexts) {
+  const LayoutObject root = ParseLayout(
+      "object A: TForm\n"
+      "  Items.Strings = (\n"
+      "    'ＭＳ'\n"
+      "    'it''s' '')\n"
+      "  Empty = ()\n"
+      "end\n");
+  ASSERT_EQ(root.properties.size(), 2u);
+  EXPECT_EQ(root.properties[0].name, "Items.Strings");
+  EXPECT_EQ(root.properties[0].value.AsStrings(),
+            (std::vector<std::string>{"ＭＳ", "it's", ""}));
+  EXPECT_TRUE(root.properties[1].value.AsStrings().empty());
+  EXPECT_THROW(root.properties[0].value.AsString(), Exception);
+
+  const struct {
+    const char* text;
+    const char* line;
+  } errors[] = {
+      {"object A: TForm\n  Items.Strings = (\n    'a'\n    b)\nend\n", "line 4"},
+      {"object A: TForm\n  Items.Strings = (\n    'a'\n", "line 4"},
+      {"object A: TForm\n  Items.Strings = ('a\n  ')\nend\n", "line 2"},
+  };
+  for (const auto& c : errors) {
+    try {
+      ParseLayout(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find(c.line), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(LayoutBindTest, AppliesPropertiesBindsHandlersAndCreatesComponents) {
   TTestForm form(
       "object Dialog: TTestForm\n"

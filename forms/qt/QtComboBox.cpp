@@ -1,0 +1,43 @@
+// The combo box peer on Qt: a non-editable QComboBox that reports only the user's picks.
+#include "forms/qt/QtComboBox.h"
+
+#include <QSignalBlocker>
+#include <QStringList>
+
+#include "forms/components/StdCtrlBackend.h"
+
+namespace forms {
+namespace qt {
+
+QtComboBoxPeer::QtComboBoxPeer(TComboBox& comboBox, QWidget& parent)
+    : QtControlPeer(comboBox, new QComboBox(&parent)) {
+  widget_->setEditable(false);
+  // The signal also fires for the program's changes; those are pushed muted below.
+  QObject::connect(widget_.data(), &QComboBox::currentIndexChanged, widget_.data(),
+                   [&comboBox](int index) { comboBox.HandleChange(index); });
+}
+
+void QtComboBoxPeer::SetItems(const std::vector<std::string>& items, int itemIndex) {
+  if (!widget_) return;
+  const QSignalBlocker mute(widget_.data());
+  QStringList texts;
+  for (const std::string& item : items) texts.append(ToQString(item));
+  widget_->clear();
+  widget_->addItems(texts);
+  widget_->setCurrentIndex(itemIndex);
+}
+
+void QtComboBoxPeer::SetItemIndex(int itemIndex) {
+  if (!widget_) return;
+  const QSignalBlocker mute(widget_.data());
+  widget_->setCurrentIndex(itemIndex);
+}
+
+}  // namespace qt
+
+std::unique_ptr<IComboBoxPeer> backend::CreateComboBoxPeer(TComboBox& comboBox,
+                                                           IControlPeer& parent) {
+  return std::make_unique<qt::QtComboBoxPeer>(comboBox, qt::WidgetOf(parent));
+}
+
+}  // namespace forms
