@@ -10,3 +10,4 @@
 #include "forms/components/Menus.h"
 #include "forms/components/MessageBox.h"
 #include "forms/components/Screen.h"
+#include "forms/components/StdCtrls.h"

@@ -7,6 +7,7 @@
 #include "forms/Resources.h"
 #include "forms/SysUtils.h"
 #include "forms/graphics/JPEGImage.h"
+#include "src/Unit2.h"
 #include "src/settings_file.h"
 
 using namespace forms;
@@ -23,6 +24,7 @@ TForm1::TForm1() {
   handlers.Add("W1Click", this, &TForm1::W1Click);
   handlers.Add("D1Click", this, &TForm1::D1Click);
   handlers.Add("Exit1Click", this, &TForm1::Exit1Click);
+  handlers.Add("About1Click", this, &TForm1::About1Click);
   LoadLayout(FindResource("Form1.layout"), handlers);
   Image1 = Field<TImage>("Image1");
   PopupMenu1 = Field<TPopupMenu>("PopupMenu1");
@@ -85,6 +87,8 @@ void TForm1::W1Click(TObject*) { ShowColor(clWhite); }
 void TForm1::D1Click(TObject*) { ShowColor(clBtnFace); }
 
 void TForm1::Exit1Click(TObject*) { Close(); }
+
+void TForm1::About1Click(TObject*) { Form2->Show(); }
 
 void TForm1::ShowColor(TColor color) {
   Image1->SetVisible(false);

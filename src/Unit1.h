@@ -33,6 +33,7 @@ class TForm1 : public forms::TForm {
   void W1Click(forms::TObject* Sender);
   void D1Click(forms::TObject* Sender);
   void Exit1Click(forms::TObject* Sender);
+  void About1Click(forms::TObject* Sender);
 
   // Display modes 0, 1, 2: the picture hidden, the window all black, all white or in the
   // button-face colour.

@@ -4,6 +4,7 @@
 
 #include "forms/Forms.h"
 #include "src/Unit1.h"
+#include "src/Unit2.h"
 
 using namespace forms;
 
@@ -13,6 +14,7 @@ int main() {
     Application->Initialize();
     Application->SetTitle("Orvanta");
     Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
     Application->Run();
     return 0;
   } catch (const std::exception& error) {

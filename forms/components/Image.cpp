@@ -18,7 +18,13 @@ void TImage::SetStretch(bool stretch) {
   if (peer_) peer_->SetStretch(stretch);
 }
 
+void TImage::SetTransparent(bool transparent) {
+  transparent_ = transparent;
+  PictureChanged();
+}
+
 void TImage::PictureChanged() {
+  if (TGraphic* graphic = picture_.Graphic()) graphic->SetTransparent(transparent_);
   if (autoSize_ && Align() == TAlign::alNone && picture_.Graphic()) {
     SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
   }
@@ -39,6 +45,10 @@ bool TImage::SetLayoutProperty(std::string_view name, const LayoutValue& value,
     SetStretch(value.AsBoolean());
   } else if (name == "AutoSize") {
     SetAutoSize(value.AsBoolean());
+  } else if (name == "Transparent") {
+    SetTransparent(value.AsBoolean());
+  } else if (name == "Picture") {
+    picture_.LoadFromData(value.AsString(), binder.Resource(value));
   } else {
     return TControl::SetLayoutProperty(name, value, binder);
   }

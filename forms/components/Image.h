@@ -25,6 +25,11 @@ class TImage : public TControl {
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
 
+  // Transparent: the picture lets the background show where it has the colour of its
+  // bottom-left pixel.
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent);
+
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
   void CreatePeer() override;
@@ -35,6 +40,7 @@ class TImage : public TControl {
   TPicture picture_;
   bool stretch_ = false;
   bool autoSize_ = false;
+  bool transparent_ = false;
   std::unique_ptr<IImagePeer> peer_;
 };
 

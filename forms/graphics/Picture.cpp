@@ -7,15 +7,29 @@
 
 namespace forms {
 
-void TPicture::LoadFromFile(const std::string& fileName) {
+namespace {
+
+std::unique_ptr<TGraphic> CreateGraphicFor(const std::string& fileName) {
   const std::string extension = ExtractFileExt(fileName);
   const PictureFormat* format = FindPictureFormat(extension);
   if (!format) {
     throw EInvalidGraphic("unknown picture file extension \"" + extension + "\" of \"" +
                           fileName + "\"");
   }
-  auto graphic = format->create();
+  return format->create();
+}
+
+}  // namespace
+
+void TPicture::LoadFromFile(const std::string& fileName) {
+  auto graphic = CreateGraphicFor(fileName);
   graphic->LoadFromFile(fileName);
+  Replace(std::move(graphic));
+}
+
+void TPicture::LoadFromData(const std::string& fileName, std::span<const std::uint8_t> data) {
+  auto graphic = CreateGraphicFor(fileName);
+  graphic->LoadFromBytes(data);
   Replace(std::move(graphic));
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "forms/graphics/Graphic.h"
@@ -15,6 +16,9 @@ class TPicture : public TObject {
   // file. Raises EInvalidGraphic for an extension no format claims, and whatever the
   // loading raises; the current graphic is replaced only after a successful load.
   void LoadFromFile(const std::string& fileName);
+
+  // Decodes a file held in memory; `fileName` only chooses the format, as above.
+  void LoadFromData(const std::string& fileName, std::span<const std::uint8_t> data);
 
   // Takes a copy of `graphic`; null clears the picture.
   void Assign(const TGraphic* graphic);

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QWindow>
 
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
@@ -101,7 +102,22 @@ void QtWindowPeer::SetBounds(const TRect& bounds) {
   if (form_.BorderStyle() == TFormBorderStyle::bsDialog) widget_->setFixedSize(widget_->size());
 }
 
-void QtWindowPeer::SetVisible(bool visible) { widget_->setVisible(visible); }
+void QtWindowPeer::SetVisible(bool visible) {
+  if (visible) KeepAboveMainForm();
+  widget_->setVisible(visible);
+}
+
+// The program's other windows belong to the main form: the window manager then keeps them
+// above it, even where both stay on top and it would otherwise refuse to raise a window
+// that did not ask for the focus itself.
+void QtWindowPeer::KeepAboveMainForm() {
+  TForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main || main == &form_ || !main->WindowPeer()) return;
+  QWidget& mainWidget = WidgetOf(*main->WindowPeer());
+  widget_->winId();  // the native window must exist to name its owner
+  mainWidget.winId();
+  widget_->windowHandle()->setTransientParent(mainWidget.windowHandle());
+}
 
 void QtWindowPeer::SetCursor(TCursor cursor) {
   if (cursor == crDefault) {

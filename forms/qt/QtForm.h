@@ -45,6 +45,7 @@ class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {
 
  private:
   void SetFlag(Qt::WindowType flag, bool on);
+  void KeepAboveMainForm();
 
   TForm& form_;
   std::unique_ptr<QtFormWidget> widget_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "src/Unit2.h"
 #include "src/settings_file.h"
 
 namespace forms::test {
@@ -24,6 +25,7 @@ void CoverFixture::SetUp() {
 void CoverFixture::TearDown() {
   application_.reset();
   Form1 = nullptr;
+  Form2 = nullptr;
   SetMessageBoxHook(std::move(previousHook_));
   std::remove(SettingsFilePath().c_str());
   std::filesystem::remove_all(pictureFolder);
@@ -46,6 +48,7 @@ void CoverFixture::StartProgram() {
   Application->Initialize();
   Application->SetTitle("Orvanta");
   Application->CreateForm(Form1);
+  Application->CreateForm(Form2);
 }
 
 }  // namespace forms::test
