@@ -4,6 +4,7 @@
 
 #include "forms/Types.h"
 #include "forms/components/Application.h"
+#include "forms/components/Dialogs.h"
 #include "forms/components/Form.h"
 #include "forms/components/Image.h"
 #include "forms/components/Layout.h"

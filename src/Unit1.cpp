@@ -8,11 +8,23 @@
 #include "forms/SysUtils.h"
 #include "forms/graphics/JPEGImage.h"
 #include "src/Unit2.h"
+#include "src/Unit3.h"
 #include "src/settings_file.h"
 
 using namespace forms;
 
 TForm1* Form1 = nullptr;
+
+namespace {
+const char kSaveErrorText[] =
+    "設定ファイルを作成できませんでした。\r\n"
+    "以下の点をご確認ください。\r\n"
+    "\r\n"
+    "・CD/DVDなど、書き込みができないディスクに入れた状態で使用していないか\r\n"
+    "・Windows Vista以降で、OrvantaをProgram Filesフォルダ内で実行していないか\r\n"
+    "\r\n"
+    "詳しくはReadme、Webサイトをご覧ください。";
+}  // namespace
 
 TForm1::TForm1() {
   HandlerTable handlers;
@@ -25,6 +37,8 @@ TForm1::TForm1() {
   handlers.Add("D1Click", this, &TForm1::D1Click);
   handlers.Add("Exit1Click", this, &TForm1::Exit1Click);
   handlers.Add("About1Click", this, &TForm1::About1Click);
+  handlers.Add("C1Click", this, &TForm1::C1Click);
+  handlers.Add("FormCloseQuery", this, &TForm1::FormCloseQuery);
   LoadLayout(FindResource("Form1.layout"), handlers);
   Image1 = Field<TImage>("Image1");
   PopupMenu1 = Field<TPopupMenu>("PopupMenu1");
@@ -80,11 +94,36 @@ void TForm1::FormKeyDown(TObject*, Word& Key, TShiftState) {
   if (ShiftMenu && Key == VK_SHIFT) PopupMenu1->SetAutoPopup(true);
 }
 
-void TForm1::N1Click(TObject*) { ShowColor(clBlack); }
+void TForm1::N1Click(TObject*) {
+  ShowColor(clBlack);
+  Form3->FollowDisplayMode(0);
+}
 
-void TForm1::W1Click(TObject*) { ShowColor(clWhite); }
+void TForm1::W1Click(TObject*) {
+  ShowColor(clWhite);
+  Form3->FollowDisplayMode(1);
+}
 
-void TForm1::D1Click(TObject*) { ShowColor(clBtnFace); }
+void TForm1::D1Click(TObject*) {
+  ShowColor(clBtnFace);
+  Form3->FollowDisplayMode(2);
+}
+
+void TForm1::C1Click(TObject*) { Form3->ShowSettings(); }
+
+void TForm1::FormCloseQuery(TObject*, bool&) {
+  // The settings dialog's controls are the settings; the cover's own look is not saved.
+  try {
+    TIniFile ini(SettingsFilePath());
+    ini.WriteInteger("Window", "Color", Form3->ComboBox1->ItemIndex());
+    ini.WriteString("Window", "ImageFile", Form3->LabeledEdit1->Text());
+    if (Form3->RadioButton1->Checked()) ini.WriteString("Protect", "Protect", "none");
+    if (Form3->RadioButton2->Checked()) ini.WriteString("Protect", "Protect", "shift");
+    if (Form3->RadioButton3->Checked()) ini.WriteString("Protect", "Protect", "mouse");
+  } catch (const std::exception&) {
+    ShowMessageBox(TMsgDlgType::mtError, "エラー", kSaveErrorText);
+  }
+}
 
 void TForm1::Exit1Click(TObject*) { Close(); }
 

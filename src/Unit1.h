@@ -34,6 +34,9 @@ class TForm1 : public forms::TForm {
   void D1Click(forms::TObject* Sender);
   void Exit1Click(forms::TObject* Sender);
   void About1Click(forms::TObject* Sender);
+  void C1Click(forms::TObject* Sender);
+  // Saves the settings dialog's values; a refused write is reported, the close goes on.
+  void FormCloseQuery(forms::TObject* Sender, bool& CanClose);
 
   // Display modes 0, 1, 2: the picture hidden, the window all black, all white or in the
   // button-face colour.

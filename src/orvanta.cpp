@@ -5,6 +5,7 @@
 #include "forms/Forms.h"
 #include "src/Unit1.h"
 #include "src/Unit2.h"
+#include "src/Unit3.h"
 
 using namespace forms;
 
@@ -15,6 +16,7 @@ int main() {
     Application->SetTitle("Orvanta");
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
+    Application->CreateForm(Form3);
     Application->Run();
     return 0;
   } catch (const std::exception& error) {

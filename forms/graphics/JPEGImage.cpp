@@ -10,11 +10,14 @@ TJPEGDefaults JPEGDefaults;
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
   auto copy = std::make_unique<TJPEGImage>();
   ShareRasterWith(*copy);
+  copy->stored_ = stored_;
   return copy;
 }
 
 Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {
-  return DecodeJpeg(data, JPEGDefaults.coverSize);
+  Raster raster = DecodeJpeg(data, JPEGDefaults.coverSize);
+  stored_ = ReadJpegSize(data);  // after the decode: only a good file changes it
+  return raster;
 }
 
 }  // namespace forms

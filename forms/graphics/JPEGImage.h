@@ -16,8 +16,15 @@ class TJPEGImage : public TRasterGraphic {
  public:
   std::unique_ptr<TGraphic> Clone() const override;
 
+  // The picture's own size, whatever scale it was decoded at.
+  int Width() const override { return Empty() ? 0 : stored_.width; }
+  int Height() const override { return Empty() ? 0 : stored_.height; }
+
  protected:
   Raster Decode(std::span<const std::uint8_t> data) const override;
+
+ private:
+  mutable Size stored_;
 };
 
 }  // namespace forms

@@ -92,6 +92,7 @@ std::optional<std::string> backend::ExecuteOpenPictureDialog(
   }
   QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
                    [preview](const QString& path) { preview->Show(path); });
+  if (!start.empty()) preview->Show(qt::ToQString(start));
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();

@@ -11,8 +11,11 @@ namespace forms {
 
 void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
                              const std::string& text) {
+  // Texts break their lines the Windows way (CR LF); a Qt label wants LF alone.
+  QString lines = qt::ToQString(text);
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QMessageBox box(icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                  qt::ToQString(title), qt::ToQString(text), QMessageBox::Ok);
+                  qt::ToQString(title), lines, QMessageBox::Ok);
   // The program's windows stay above all others; its message boxes must stand above them.
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "src/Unit2.h"
+#include "src/Unit3.h"
 #include "src/settings_file.h"
 
 namespace forms::test {
@@ -26,6 +27,7 @@ void CoverFixture::TearDown() {
   application_.reset();
   Form1 = nullptr;
   Form2 = nullptr;
+  Form3 = nullptr;
   SetMessageBoxHook(std::move(previousHook_));
   std::remove(SettingsFilePath().c_str());
   std::filesystem::remove_all(pictureFolder);
@@ -49,6 +51,7 @@ void CoverFixture::StartProgram() {
   Application->SetTitle("Orvanta");
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
+  Application->CreateForm(Form3);
 }
 
 }  // namespace forms::test
