@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "forms/Forms.h"
+#include "forms/Resources.h"
 #include "src/Unit1.h"
 #include "src/Unit2.h"
 #include "src/Unit3.h"
+#include "src/version.h"
 
 using namespace forms;
 
@@ -13,6 +15,8 @@ int main() {
   try {
     TApplication application;
     Application->Initialize();
+    Application->LoadIcon(FindResource("orvanta.ico"));
+    Application->SetVersion(kFileVersion);
     Application->SetTitle("Orvanta");
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);

@@ -37,6 +37,16 @@ void TApplication::SetTitle(std::string title) {
   if (initialized_) backend::SetApplicationTitle(title_);
 }
 
+void TApplication::SetVersion(std::string version) {
+  version_ = std::move(version);
+  if (initialized_) backend::SetApplicationVersion(version_);
+}
+
+void TApplication::LoadIcon(std::span<const std::uint8_t> icoFile) {
+  icon_.LoadFromBytes(icoFile);
+  if (initialized_) backend::SetApplicationIcon(*icon_.PixelData());
+}
+
 void TApplication::Run() {
   if (terminated_) return;
   if (mainForm_) mainForm_->Show();

@@ -1,11 +1,14 @@
 // TApplication: the program's application object: title, forms, message loop.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "forms/components/Form.h"
+#include "forms/graphics/Icon.h"
 
 namespace forms {
 
@@ -19,6 +22,15 @@ class TApplication : public TComponent {
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title);
+
+  // The program's version (a Windows file version such as "2.0.0.0"), made known to the
+  // system with the program.
+  const std::string& Version() const { return version_; }
+  void SetVersion(std::string version);
+
+  // The icon of every window of the program, from an .ico file; the largest, deepest entry.
+  const TIcon& Icon() const { return icon_; }
+  void LoadIcon(std::span<const std::uint8_t> icoFile);
 
   // Creates a form owned by the application, sets `reference` to it, and runs its creation
   // handler. The first form created becomes the main form.
@@ -40,6 +52,8 @@ class TApplication : public TComponent {
 
  private:
   std::string title_;
+  std::string version_;
+  TIcon icon_;
   TForm* mainForm_ = nullptr;
   bool initialized_ = false;
   bool running_ = false;

@@ -10,6 +10,7 @@
 #include "forms/Types.h"
 #include "forms/components/Dialogs.h"
 #include "forms/components/Peers.h"
+#include "forms/graphics/Raster.h"
 
 namespace forms {
 
@@ -24,6 +25,9 @@ void InitializeApplication(const std::string& title);
 // Releases the backend once every window is gone.
 void FinalizeApplication();
 void SetApplicationTitle(const std::string& title);
+void SetApplicationVersion(const std::string& version);
+// The icon every window of the program shows.
+void SetApplicationIcon(const Raster& icon);
 // Runs until QuitMessageLoop is called.
 void RunMessageLoop();
 void QuitMessageLoop();

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <csignal>
@@ -95,6 +98,16 @@ void backend::FinalizeApplication() {
 void backend::SetApplicationTitle(const std::string& title) {
   QGuiApplication::setApplicationName(
       title.empty() ? QStringLiteral("orvanta") : qt::ToQString(title));
+}
+
+void backend::SetApplicationVersion(const std::string& version) {
+  QCoreApplication::setApplicationVersion(qt::ToQString(version));
+}
+
+void backend::SetApplicationIcon(const Raster& icon) {
+  const QImage image(reinterpret_cast<const uchar*>(icon.pixels.data()), icon.width, icon.height,
+                     icon.width * 4, QImage::Format_ARGB32);
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));  // copies the pixels
 }
 
 void backend::RunMessageLoop() { QApplication::exec(); }
