@@ -183,6 +183,7 @@ struct Lookup {
   std::optional<std::size_t> keyLine;      // the first such key in the first such section
   std::string_view keyText;                // that line, without its break
   std::optional<std::size_t> insertAfter;  // the section's last key line, else its header
+  std::size_t insertAt = 0;                // where that line ends in the text
   std::size_t lineCount = 0;
   bool lastLineHasBreak = false;
   std::string_view lineBreak = kDefaultLineBreak;  // the file's first, for lines a write adds
@@ -206,9 +207,11 @@ Lookup Find(std::string_view text, std::string_view section, std::string_view ke
       if (state == State::kBefore && SameName(parsed.name, section)) {
         state = State::kInside;
         found.insertAfter = found.lineCount;
+        found.insertAt = line->end;
       }
     } else if (parsed.kind == LineKind::kKey && state == State::kInside) {
       found.insertAfter = found.lineCount;
+      found.insertAt = line->end;
       if (!found.keyLine && SameName(parsed.name, key)) {
         found.keyLine = found.lineCount;
         found.keyText = content;
@@ -330,11 +333,16 @@ std::string ReplacedKeyLine(std::string_view keyText, std::string_view value) {
 // A new key goes right after the section's last key line, so that comments and blank lines
 // that follow the section (usually introducing the next one) stay below it. A new section
 // goes at the end of the file. Added lines use the file's first line break.
-Edit PlanEdit(const Lookup& found, std::string_view section, std::string_view key,
-              std::string_view value) {
+Edit PlanEdit(std::string_view fileText, const Lookup& found, std::string_view section,
+              std::string_view key, std::string_view value) {
   if (found.keyLine) return {found.keyLine, true, ReplacedKeyLine(found.keyText, value)};
   const std::string lineBreak(found.lineBreak);
   std::string text = std::string(key) + "=" + std::string(value) + lineBreak;
+  // A lone CR right before a line that starts with LF would join it into one CRLF break, and
+  // the empty line after the new key would vanish: end the new key's line with CRLF instead.
+  if (found.insertAfter && lineBreak == "\r" && fileText.substr(found.insertAt).starts_with('\n')) {
+    text += '\n';
+  }
   std::optional<std::size_t> after = found.insertAfter;
   if (!after) {
     std::string header = "[";
@@ -412,7 +420,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   CheckValue(value);
   const IniContents contents = LoadForWriting(fileName_);
   const Bytes bytes = Render(
-      contents, PlanEdit(Find(contents.text, sectionName, keyName), sectionName, keyName, value));
+      contents, PlanEdit(contents.text, Find(contents.text, sectionName, keyName), sectionName,
+                         keyName, value));
   if (bytes.size() > kMaxFileBytes) {
     throw EIniFileException("\"" + fileName_ + "\" would grow past " +
                             std::to_string(kMaxFileBytes) + " bytes");

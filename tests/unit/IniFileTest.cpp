@@ -309,6 +309,9 @@ TEST_F(IniFileTest, EditsChangeOnlyTheirLine) {
        "; settings\r\n[W]\r\nk=0\r\n"},
       {"an LF file gets LF", "[W]\nk=1\n", "P", "p", "x", "[W]\nk=1\n[P]\np=x\n"},
       {"a CR file gets CR", "[W]\rk=1", "W", "j", "2", "[W]\rk=1\rj=2\r"},
+      // Found by fuzz/ini_fuzzer: the new line's lone CR joined the LF of the blank line below.
+      {"a CR break never joins the LF that follows", "[W]\rk=1\n\n[P]\r", "W", "j", "2",
+       "[W]\rk=1\nj=2\r\n\n[P]\r"},
       {"a key before any section is not the section's", "k=5\r\n[W]\r\n", "W", "k", "0",
        "k=5\r\n[W]\r\nk=0\r\n"},
       {"a key in another section is not this one's", "[P]\r\nk=5\r\n", "W", "k", "0",
