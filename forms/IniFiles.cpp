@@ -419,9 +419,9 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   const auto keyName = CheckedName(key, false);
   CheckValue(value);
   const IniContents contents = LoadForWriting(fileName_);
-  const Bytes bytes = Render(
-      contents, PlanEdit(contents.text, Find(contents.text, sectionName, keyName), sectionName,
-                         keyName, value));
+  const Bytes bytes =
+      Render(contents, PlanEdit(contents.text, Find(contents.text, sectionName, keyName),
+                                sectionName, keyName, value));
   if (bytes.size() > kMaxFileBytes) {
     throw EIniFileException("\"" + fileName_ + "\" would grow past " +
                             std::to_string(kMaxFileBytes) + " bytes");
