@@ -1,18 +1,86 @@
 // TCanvas on a QPainter.
 #include "forms/qt/QtCanvas.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainterPath>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "forms/qt/QtBackend.h"
 
 namespace forms::qt {
+namespace {
+
+QImage ToQImage(const Raster& raster) {
+  // The raster's pixels are 0xAARRGGBB words: Qt's 32-bit formats take them as they are.
+  return QImage(reinterpret_cast<const uchar*>(raster.pixels.data()), raster.width, raster.height,
+                raster.width * 4, raster.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+Qt::PenStyle ToQPenStyle(TPenStyle style) {
+  switch (style) {
+    case TPenStyle::Dash:
+      return Qt::DashLine;
+    case TPenStyle::Dot:
+      return Qt::DotLine;
+    case TPenStyle::DashDot:
+      return Qt::DashDotLine;
+    case TPenStyle::DashDotDot:
+      return Qt::DashDotDotLine;
+    case TPenStyle::Clear:
+      return Qt::NoPen;
+    default:
+      return Qt::SolidLine;
+  }
+}
+
+Qt::BrushStyle ToQBrushStyle(TBrushStyle style) {
+  switch (style) {
+    case TBrushStyle::Clear:
+      return Qt::NoBrush;
+    case TBrushStyle::Horizontal:
+      return Qt::HorPattern;
+    case TBrushStyle::Vertical:
+      return Qt::VerPattern;
+    case TBrushStyle::FDiagonal:
+      return Qt::FDiagPattern;
+    case TBrushStyle::BDiagonal:
+      return Qt::BDiagPattern;
+    case TBrushStyle::Cross:
+      return Qt::CrossPattern;
+    case TBrushStyle::DiagCross:
+      return Qt::DiagCrossPattern;
+    default:
+      return Qt::SolidPattern;
+  }
+}
+
+std::vector<QPoint> ToQPoints(std::span<const TPoint> points) {
+  std::vector<QPoint> out;
+  out.reserve(points.size());
+  for (const TPoint& p : points) out.emplace_back(p.x, p.y);
+  return out;
+}
+
+// The angle Qt's arcs take (degrees, counter-clockwise on screen, measured on the circle the
+// ellipse is stretched from) for the ray from the centre of `box` towards `p`.
+double ArcAngle(const QRectF& box, TPoint p) {
+  const double rx = std::max(box.width() / 2, 0.5), ry = std::max(box.height() / 2, 0.5);
+  const QPointF c = box.center();
+  return std::atan2(-(p.y - c.y()) / ry, (p.x - c.x()) / rx) * 180 / std::numbers::pi;
+}
+
+}  // namespace
+
+QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) { painter_.save(); }
+
+QtCanvas::~QtCanvas() { painter_.restore(); }
 
 void QtCanvas::StretchDraw(const TRect& dest, const Raster& raster) {
   if (raster.Empty()) return;
-  // The raster's pixels are 0xAARRGGBB words: Qt's 32-bit formats take them as they are.
-  const QImage image(reinterpret_cast<const uchar*>(raster.pixels.data()), raster.width,
-                     raster.height, raster.width * 4,
-                     raster.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const QImage image = ToQImage(raster);
   // Shrinking averages pixels, so photos stay smooth; enlarging repeats them, so a small
   // picture keeps crisp, true colours (as the system's stretching does).
   const QRectF target = painter_.transform().mapRect(QRectF(ToQRect(dest)));
@@ -23,6 +91,125 @@ void QtCanvas::StretchDraw(const TRect& dest, const Raster& raster) {
 
 void QtCanvas::FillRect(const TRect& rect, TColor color) {
   painter_.fillRect(ToQRect(rect), ToQColor(color));
+}
+
+void QtCanvas::SetPen(const TCanvasPen& pen) {
+  QPen qpen(ToQColor(pen.color), pen.width, ToQPenStyle(pen.style));
+  // Wide lines end and join round, as the system's geometric pens do by default.
+  qpen.setCapStyle(pen.width > 1 ? Qt::RoundCap : Qt::FlatCap);
+  qpen.setJoinStyle(pen.width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+  painter_.setPen(qpen);
+}
+
+void QtCanvas::SetBrush(const TCanvasBrush& brush) {
+  if (brush.style == TBrushStyle::Pattern && brush.pattern && !brush.pattern->Empty()) {
+    painter_.setBrush(QBrush(ToQImage(*brush.pattern).copy()));
+  } else {
+    painter_.setBrush(QBrush(ToQColor(brush.color), ToQBrushStyle(brush.style)));
+  }
+}
+
+void QtCanvas::SetFont(const TCanvasFont& font) { font_ = font; }
+
+void QtCanvas::SetBackground(bool opaque, TColor color) {
+  painter_.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter_.setBackground(ToQColor(color));
+}
+
+void QtCanvas::SetClipRect(const TRect& rect) { painter_.setClipRect(ToQRect(rect)); }
+
+void QtCanvas::Polyline(std::span<const TPoint> points) {
+  const auto qpoints = ToQPoints(points);
+  painter_.drawPolyline(qpoints.data(), static_cast<int>(qpoints.size()));
+}
+
+void QtCanvas::PolyPolygon(std::span<const TPoint> points, std::span<const int> counts,
+                           TFillMode mode) {
+  QPainterPath path;
+  path.setFillRule(mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  std::size_t start = 0;
+  for (int count : counts) {
+    const auto n = static_cast<std::size_t>(count);
+    if (start + n > points.size()) break;
+    QPolygon polygon;
+    for (std::size_t i = start; i < start + n; ++i) polygon << QPoint(points[i].x, points[i].y);
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    start += n;
+  }
+  painter_.drawPath(path);
+}
+
+QRect QtCanvas::ShapeRect(const TRect& rect) const {
+  // A stroked Qt rectangle covers one pixel more than its size; a filled one does not.
+  const int shrink = painter_.pen().style() == Qt::NoPen ? 0 : 1;
+  return QRect(rect.left, rect.top, std::max(rect.Width() - shrink, 0),
+               std::max(rect.Height() - shrink, 0));
+}
+
+void QtCanvas::Rectangle(const TRect& rect) { painter_.drawRect(ShapeRect(rect)); }
+
+void QtCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) {
+  painter_.drawRoundedRect(ShapeRect(rect), cornerWidth / 2.0, cornerHeight / 2.0);
+}
+
+void QtCanvas::Ellipse(const TRect& rect) { painter_.drawEllipse(ShapeRect(rect)); }
+
+void QtCanvas::Arc(TArcShape shape, const TRect& box, TPoint start, TPoint end) {
+  const QRect rect = ShapeRect(box);
+  const double from = ArcAngle(rect, start);
+  double span = ArcAngle(rect, end) - from;
+  if (span <= 0) span += 360;  // equal rays make the whole ellipse
+  const int a = static_cast<int>(std::lround(from * 16));
+  const int s = static_cast<int>(std::lround(span * 16));
+  switch (shape) {
+    case TArcShape::Arc:
+      painter_.drawArc(rect, a, s);
+      break;
+    case TArcShape::Chord:
+      painter_.drawChord(rect, a, s);
+      break;
+    case TArcShape::Pie:
+      painter_.drawPie(rect, a, s);
+      break;
+  }
+}
+
+void QtCanvas::TextOut(TPoint at, std::string_view text, THorzTextAlign horz, TVertTextAlign vert) {
+  QFont font = painter_.font();
+  if (!font_.face.empty()) font.setFamily(QString::fromUtf8(font_.face.data(), font_.face.size()));
+  font.setPixelSize(std::max(1, std::abs(font_.height)));
+  if (font_.height > 0) {
+    // A positive height is the cell's: ascent plus descent.
+    const QFontMetricsF cell(font);
+    const double scale = font_.height / std::max(cell.ascent() + cell.descent(), 1.0);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(font_.height * scale))));
+  }
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(font_.weight, 100, 900)));
+  font.setItalic(font_.italic);
+  font.setUnderline(font_.underline);
+  font.setStrikeOut(font_.strikeOut);
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(string);
+  const double x = horz == THorzTextAlign::Left     ? 0
+                   : horz == THorzTextAlign::Center ? -width / 2
+                                                    : -width;
+  const double y = vert == TVertTextAlign::Top      ? metrics.ascent()
+                   : vert == TVertTextAlign::Bottom ? -metrics.descent()
+                                                    : 0;
+  painter_.save();
+  painter_.translate(at.x, at.y);
+  painter_.rotate(-font_.escapement / 10.0);
+  painter_.scale(font_.stretch, 1);
+  if (painter_.backgroundMode() == Qt::OpaqueMode) {
+    painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()),
+                      painter_.background());
+  }
+  painter_.setFont(font);
+  painter_.setPen(ToQColor(font_.color));
+  painter_.drawText(QPointF(x, y), string);
+  painter_.restore();
 }
 
 }  // namespace forms::qt

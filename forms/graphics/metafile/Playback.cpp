@@ -1,0 +1,332 @@
+// Shapes, text and bitmaps in logical units, turned into device pixels for the canvas.
+#include "forms/graphics/metafile/Playback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+#include "forms/Exceptions.h"
+#include "forms/graphics/codecs/BmpDecoder.h"
+
+namespace forms::metafile {
+namespace {
+
+// Far outside any screen, yet safe to add and subtract in int.
+constexpr double kCoordinateLimit = 1 << 24;
+
+int ToDevice(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::lround(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+// The part of `raster` inside `source`, mirrored as asked; SRCAND and SRCPAINT keep only
+// the pixels that change what they are combined with (the mask idiom of old pictures).
+Raster PrepareBitmap(const Raster& raster, const TRect& source, bool flipX, bool flipY,
+                     std::uint32_t rop) {
+  Raster out = MakeRaster(source.Width(), source.Height());
+  out.hasAlpha = raster.hasAlpha;
+  for (int y = 0; y < out.height; ++y) {
+    const int sy = source.top + (flipY ? out.height - 1 - y : y);
+    for (int x = 0; x < out.width; ++x) {
+      const int sx = source.left + (flipX ? out.width - 1 - x : x);
+      std::uint32_t pixel = raster.At(sx, sy);
+      const std::uint32_t rgb = pixel & 0x00FFFFFF;
+      if ((rop == kRopSrcAnd && rgb == 0x00FFFFFF) || (rop == kRopSrcPaint && rgb == 0)) {
+        pixel = rgb;  // alpha 0
+        out.hasAlpha = true;
+      }
+      out.At(x, y) = pixel;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Playback::Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest)
+    : document_(document), canvas_(canvas), dest_(dest), dc_(document, dest) {}
+
+TPoint Playback::Device(PointF p) const {
+  const PointF d = dc_.Transform().Apply(p);
+  return {ToDevice(d.x), ToDevice(d.y)};
+}
+
+std::vector<TPoint> Playback::Device(std::span<const PointF> points) const {
+  const Affine t = dc_.Transform();
+  std::vector<TPoint> out;
+  out.reserve(points.size());
+  for (const PointF& p : points) {
+    const PointF d = t.Apply(p);
+    out.push_back({ToDevice(d.x), ToDevice(d.y)});
+  }
+  return out;
+}
+
+TRect Playback::DeviceRect(PointF a, PointF b) const {
+  const TPoint p = Device(a), q = Device(b);
+  return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+}
+
+double Playback::ScaleX() const {
+  const Affine t = dc_.Transform();
+  return std::hypot(t.m11, t.m12);
+}
+
+double Playback::ScaleY() const {
+  const Affine t = dc_.Transform();
+  return std::hypot(t.m21, t.m22);
+}
+
+void Playback::UsePen() {
+  const GdiPen& pen = State().pen;
+  TCanvasPen wanted;
+  wanted.color = pen.color;
+  wanted.style = pen.style;
+  const double width = pen.width * ScaleX();
+  wanted.width = std::max(1, ToDevice(std::min(width, 4.0 * (dest_.Width() + dest_.Height()))));
+  // The system draws a wide cosmetic pen solid whatever its style says.
+  if (!pen.geometric && pen.width > 1 && pen.style != TPenStyle::Clear) {
+    wanted.style = TPenStyle::Solid;
+  }
+  if (pen_ != wanted) canvas_.SetPen(*(pen_ = wanted));
+}
+
+void Playback::UseBrush() {
+  const GdiBrush& brush = State().brush;
+  TCanvasBrush wanted{brush.style, brush.color, brush.pattern};
+  if (wanted.style == TBrushStyle::Pattern && !wanted.pattern) wanted.style = TBrushStyle::Solid;
+  if (brush_ != wanted) canvas_.SetBrush(*(brush_ = wanted));
+}
+
+void Playback::UseBackground() {
+  const std::pair<bool, TColor> wanted{State().bkOpaque, State().bkColor};
+  if (background_ != wanted) {
+    background_ = wanted;
+    canvas_.SetBackground(wanted.first, wanted.second);
+  }
+}
+
+void Playback::UseClip() {
+  if (clip_ != State().clip) canvas_.SetClipRect(*(clip_ = State().clip));
+}
+
+void Playback::UseFont() {
+  const GdiFont& font = State().font;
+  TCanvasFont wanted;
+  wanted.face = font.face;
+  const double sy = ScaleY(), sx = ScaleX();
+  const double height = font.height == 0 ? -12 : font.height * sy;
+  wanted.height = std::clamp(ToDevice(height), -(1 << 14), 1 << 14);
+  if (wanted.height == 0) wanted.height = height < 0 ? -1 : 1;
+  wanted.weight = font.weight <= 0 ? 400 : std::min(font.weight, 1000);
+  wanted.italic = font.italic;
+  wanted.underline = font.underline;
+  wanted.strikeOut = font.strikeOut;
+  wanted.escapement = font.escapement % 3600;
+  if (sx > 0 && sy > 0 && font.height != 0) wanted.stretch = std::clamp(sx / sy, 0.01, 100.0);
+  wanted.color = State().textColor;
+  if (font_ != wanted) canvas_.SetFont(*(font_ = wanted));
+}
+
+void Playback::LineTo(PointF p) {
+  const PointF line[] = {State().position, p};
+  Polyline(line);
+  State().position = p;
+}
+
+void Playback::Polyline(std::span<const PointF> points) {
+  budget_.Spend(1 + static_cast<std::int64_t>(points.size()));
+  if (points.size() < 2) return;
+  UsePen();
+  UseBackground();
+  UseClip();
+  const auto device = Device(points);
+  canvas_.Polyline(device);
+}
+
+void Playback::PolyPolygon(std::span<const PointF> points, std::span<const int> counts) {
+  budget_.Spend(1 + static_cast<std::int64_t>(points.size() + counts.size()));
+  const auto total = std::accumulate(counts.begin(), counts.end(), std::int64_t{0});
+  if (total != static_cast<std::int64_t>(points.size())) {
+    throw EInvalidGraphic("metafile polygon counts do not match its points");
+  }
+  if (points.empty()) return;
+  UseShapeTools();
+  UseBackground();
+  UseClip();
+  const auto device = Device(points);
+  canvas_.PolyPolygon(device, counts, State().fillMode);
+}
+
+void Playback::Rectangle(PointF a, PointF b) {
+  if (dc_.Transform().Rotates()) {
+    const PointF corners[] = {a, {b.x, a.y}, b, {a.x, b.y}};
+    const int count[] = {4};
+    PolyPolygon(corners, count);
+    return;
+  }
+  budget_.Spend(1);
+  UseShapeTools();
+  UseBackground();
+  UseClip();
+  canvas_.Rectangle(DeviceRect(a, b));
+}
+
+void Playback::RoundRect(PointF a, PointF b, PointF corner) {
+  if (dc_.Transform().Rotates()) return Rectangle(a, b);
+  budget_.Spend(1);
+  UseShapeTools();
+  UseBackground();
+  UseClip();
+  canvas_.RoundRect(DeviceRect(a, b), ToDevice(std::abs(corner.x) * ScaleX()),
+                    ToDevice(std::abs(corner.y) * ScaleY()));
+}
+
+void Playback::EllipseAsPolygon(PointF a, PointF b) {
+  constexpr int kSteps = 64;
+  std::vector<PointF> outline;
+  const PointF centre{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  for (int i = 0; i < kSteps; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kSteps;
+    outline.push_back({centre.x + (b.x - a.x) / 2 * std::cos(angle),
+                       centre.y + (b.y - a.y) / 2 * std::sin(angle)});
+  }
+  const int count[] = {kSteps};
+  PolyPolygon(outline, count);
+}
+
+void Playback::Ellipse(PointF a, PointF b) {
+  if (dc_.Transform().Rotates()) return EllipseAsPolygon(a, b);
+  budget_.Spend(1);
+  UseShapeTools();
+  UseBackground();
+  UseClip();
+  canvas_.Ellipse(DeviceRect(a, b));
+}
+
+void Playback::Arc(TArcShape shape, PointF a, PointF b, PointF start, PointF end) {
+  budget_.Spend(1);
+  if (shape == TArcShape::Arc) {
+    UsePen();
+  } else {
+    UseShapeTools();
+  }
+  UseBackground();
+  UseClip();
+  canvas_.Arc(shape, DeviceRect(a, b), Device(start), Device(end));
+}
+
+void Playback::Text(PointF at, const std::string& utf8, std::uint32_t options,
+                    std::optional<std::pair<PointF, PointF>> box) {
+  budget_.Spend(1 + static_cast<std::int64_t>(utf8.size()));
+  const std::uint32_t align = State().textAlign;
+  if (align & 1) at = State().position;  // TA_UPDATECP
+  UseClip();
+  if (box && (options & kEtoOpaque)) {
+    canvas_.FillRect(Intersect(DeviceRect(box->first, box->second), State().clip), State().bkColor);
+  }
+  if (utf8.empty()) return;
+  if (box && (options & kEtoClipped)) {
+    clip_ = Intersect(DeviceRect(box->first, box->second), State().clip);
+    canvas_.SetClipRect(*clip_);
+  }
+  UseFont();
+  UseBackground();
+  const std::uint32_t horz = align & 6, vert = align & 24;
+  canvas_.TextOut(Device(at), utf8,
+                  horz == 6   ? THorzTextAlign::Center
+                  : horz == 2 ? THorzTextAlign::Right
+                              : THorzTextAlign::Left,
+                  vert == 24  ? TVertTextAlign::Baseline
+                  : vert == 8 ? TVertTextAlign::Bottom
+                              : TVertTextAlign::Top);
+}
+
+void Playback::Bitmap(PointF at, PointF size, const Raster& raster, TRect source,
+                      std::uint32_t rop) {
+  if (rop != kRopSrcCopy && rop != kRopSrcAnd && rop != kRopSrcPaint) {
+    // Raster operations without a source behave as PatBlt; the rest are shown as copies.
+    if (rop == kRopPatCopy || rop == kRopBlackness || rop == kRopWhiteness ||
+        rop == kRopDstInvert || rop == kRopNop) {
+      return PatternBlit(at, size, rop);
+    }
+    rop = kRopSrcCopy;
+  }
+  budget_.Spend(1);
+  source = Intersect(source, {0, 0, raster.width, raster.height});
+  if (source.Width() <= 0 || source.Height() <= 0) return;
+  // Counted before the size on the device is known, so every playback counts the same.
+  budget_.SpendPixels(std::int64_t{source.Width()} * source.Height());
+  const TPoint p = Device(at), q = Device({at.x + size.x, at.y + size.y});
+  const TRect target{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+                     std::max(p.y, q.y)};
+  if (target.Width() == 0 || target.Height() == 0) return;
+  UseClip();
+  const bool flipX = q.x < p.x, flipY = q.y < p.y;
+  const bool whole = source == TRect{0, 0, raster.width, raster.height};
+  if (whole && !flipX && !flipY && rop == kRopSrcCopy) {
+    canvas_.StretchDraw(target, raster);
+    return;
+  }
+  canvas_.StretchDraw(target, PrepareBitmap(raster, source, flipX, flipY, rop));
+}
+
+void Playback::PatternBlit(PointF at, PointF size, std::uint32_t rop) {
+  budget_.Spend(1);
+  const TRect target = DeviceRect(at, {at.x + size.x, at.y + size.y});
+  UseClip();
+  if (rop == kRopBlackness || rop == kRopWhiteness) {
+    canvas_.FillRect(target, rop == kRopBlackness ? clBlack : clWhite);
+  } else if (rop == kRopPatCopy) {
+    const TCanvasPen none{TPenStyle::Clear, 1, clBlack};
+    if (pen_ != none) canvas_.SetPen(*(pen_ = none));
+    UseBrush();
+    UseBackground();
+    canvas_.Rectangle(target);
+  }
+}
+
+std::shared_ptr<const Raster> Playback::Dib(std::size_t recordIndex,
+                                            std::span<const std::uint8_t> dib,
+                                            std::size_t pixelOffset) {
+  auto cached = document_.bitmaps.find(recordIndex);
+  if (cached == document_.bitmaps.end()) {
+    std::shared_ptr<const Raster> raster;
+    try {
+      raster = std::make_shared<const Raster>(DecodeDib(dib, DibKind::Plain, pixelOffset));
+    } catch (const EPictureTooLarge&) {
+      throw;
+    } catch (const EInvalidGraphic&) {
+      // A damaged bitmap loses only its own record, as with the system's player.
+    }
+    cached = document_.bitmaps.emplace(recordIndex, std::move(raster)).first;
+  }
+  if (cached->second) {
+    budget_.SpendPixels(std::int64_t{cached->second->width} * cached->second->height);
+  }
+  return cached->second;
+}
+
+void Playback::Pixel(PointF at, TColor color) {
+  budget_.Spend(1);
+  UseClip();
+  TRect square = DeviceRect(at, {at.x + 1, at.y + 1});
+  square.right = std::max(square.right, square.left + 1);
+  square.bottom = std::max(square.bottom, square.top + 1);
+  canvas_.FillRect(square, color);
+}
+
+void Playback::IntersectClip(PointF a, PointF b) {
+  State().clip = Intersect(State().clip, DeviceRect(a, b));
+}
+
+}  // namespace forms::metafile

@@ -1,0 +1,97 @@
+// Drawing a metafile's shapes, text and bitmaps on a TCanvas through the device context.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "forms/graphics/Canvas.h"
+#include "forms/graphics/metafile/DeviceContext.h"
+#include "forms/graphics/metafile/MetafileLimits.h"
+
+namespace forms::metafile {
+
+// Raster operations of the bitmap records that matter for what ends up on screen.
+inline constexpr std::uint32_t kRopSrcCopy = 0x00CC0020;
+inline constexpr std::uint32_t kRopSrcAnd = 0x008800C6;
+inline constexpr std::uint32_t kRopSrcPaint = 0x00EE0086;
+inline constexpr std::uint32_t kRopPatCopy = 0x00F00021;
+inline constexpr std::uint32_t kRopBlackness = 0x00000042;
+inline constexpr std::uint32_t kRopWhiteness = 0x00FF0062;
+inline constexpr std::uint32_t kRopDstInvert = 0x00550009;
+inline constexpr std::uint32_t kRopNop = 0x00AA0029;
+
+// Text options of ExtTextOut.
+inline constexpr std::uint32_t kEtoOpaque = 2;
+inline constexpr std::uint32_t kEtoClipped = 4;
+
+class Playback {
+ public:
+  Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest);
+
+  const MetafileDocument& Document() const { return document_; }
+  DeviceContext& Dc() { return dc_; }
+  DcState& State() { return dc_.State(); }
+  WorkBudget& Budget() { return budget_; }
+
+  void MoveTo(PointF p) { State().position = p; }
+  void LineTo(PointF p);
+  void Polyline(std::span<const PointF> points);
+  void PolyPolygon(std::span<const PointF> points, std::span<const int> counts);
+  void Rectangle(PointF a, PointF b);
+  void RoundRect(PointF a, PointF b, PointF corner);
+  void Ellipse(PointF a, PointF b);
+  void Arc(TArcShape shape, PointF a, PointF b, PointF start, PointF end);
+  // `box` is the ExtTextOut rectangle, filled first with ETO_OPAQUE and clipping with
+  // ETO_CLIPPED.
+  void Text(PointF at, const std::string& utf8, std::uint32_t options,
+            std::optional<std::pair<PointF, PointF>> box);
+  // A bitmap record: `source` (top-down pixels of `raster`) stretched onto the logical
+  // rectangle at `at` of `size`; a negative size mirrors it.
+  void Bitmap(PointF at, PointF size, const Raster& raster, TRect source, std::uint32_t rop);
+  // PatBlt and the bitmap records that take no bitmap.
+  void PatternBlit(PointF at, PointF size, std::uint32_t rop);
+  // One logical unit's square at `at`.
+  void Pixel(PointF at, TColor color);
+  void IntersectClip(PointF a, PointF b);
+  void ResetClip() { State().clip = dest_; }
+  // The bitmap in a record, decoded once per loaded picture and counted against the
+  // budget at every use; null when the record's DIB is malformed (the record is skipped).
+  std::shared_ptr<const Raster> Dib(std::size_t recordIndex, std::span<const std::uint8_t> dib,
+                                    std::size_t pixelOffset = 0);
+  // Restores a state saved earlier, then the canvas follows it.
+  void Restore(int which) { dc_.Restore(which); }
+
+ private:
+  TPoint Device(PointF p) const;
+  std::vector<TPoint> Device(std::span<const PointF> points) const;
+  TRect DeviceRect(PointF a, PointF b) const;
+  double ScaleX() const;
+  double ScaleY() const;
+  void UsePen();
+  void UseBrush();
+  void UseShapeTools() {
+    UsePen();
+    UseBrush();
+  }
+  void UseBackground();
+  void UseClip();
+  void UseFont();
+  void EllipseAsPolygon(PointF a, PointF b);
+
+  const MetafileDocument& document_;
+  TCanvas& canvas_;
+  TRect dest_;
+  DeviceContext dc_;
+  WorkBudget budget_;
+  // What the canvas was last given, so it is told only about changes.
+  std::optional<TCanvasPen> pen_;
+  std::optional<TCanvasBrush> brush_;
+  std::optional<TCanvasFont> font_;
+  std::optional<std::pair<bool, TColor>> background_;
+  std::optional<TRect> clip_;
+};
+
+}  // namespace forms::metafile
