@@ -25,7 +25,7 @@ bool LooksLikeWmf(const ByteReader& in) {
 }  // namespace
 
 Size PixelSizeOf(double width, double height) {
-  if (!(width >= 0.5 && height >= 0.5) || !std::isfinite(width) || !std::isfinite(height)) {
+  if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height)) {
     throw EInvalidGraphic("metafile has an empty picture frame");
   }
   // A picture measured in metres would make a bitmap larger than any picture we decode:
