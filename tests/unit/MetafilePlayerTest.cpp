@@ -295,6 +295,34 @@ TEST(MetafilePlayerTest, ShapeRecordsInTheirWmfAndEmfForms) {
   }
 }
 
+TEST(MetafilePlayerTest, PathsCollectFiguresAndAreFilledOrStrokedAsAWhole) {
+  const auto path = [](std::uint32_t draw) {
+    EmfWriter writer;
+    writer
+        .Record(emf::kLineTo, Params().I32(50).I32(50))  // outside the path: drawn
+        .Record(emf::kBeginPath, Params())
+        .Record(emf::kMoveToEx, Params().I32(0).I32(0))
+        .Record(emf::kLineTo, Params().I32(10).I32(0))
+        .Record(emf::kPolylineTo16, Rect32(0, 0, 0, 0).U32(1).I16(10).I16(10))
+        .Record(emf::kCloseFigure, Params())
+        .Record(emf::kRectangle, Rect32(20, 20, 30, 30))
+        .Record(emf::kEndPath, Params())
+        .Record(draw, Params().Bytes(Rect32(0, 0, 0, 0).Data()))
+        .Record(draw, Params().Bytes(Rect32(0, 0, 0, 0).Data()));  // the path is used up
+    return Play(writer.Bytes(Page100()), {0, 0, 100, 100});
+  };
+  const char* kFilled = "PolyPolygon 3 4 Alternate: 0,0 10,0 10,10 20,20 30,20 30,30 20,30";
+  auto canvas = path(emf::kFillPath);
+  EXPECT_EQ(canvas.Drawing(), (Lines{"Polyline 0,0 50,50", kFilled}));
+  EXPECT_EQ(canvas.pens.at(1).style, TPenStyle::Clear);
+  canvas = path(emf::kStrokeAndFillPath);
+  EXPECT_EQ(canvas.Drawing(), (Lines{"Polyline 0,0 50,50", kFilled}));
+  EXPECT_EQ(canvas.pens.at(1).style, TPenStyle::Solid);
+  EXPECT_EQ(path(emf::kStrokePath).Drawing(),
+            (Lines{"Polyline 0,0 50,50", "Polyline 0,0 10,0 10,10 0,0",
+                   "Polyline 20,20 30,20 30,30 20,30 20,20"}));
+}
+
 TEST(MetafilePlayerTest, UnknownRecordsAndCommentsAreSkippedBySize) {
   WmfWriter wmfFile;
   wmfFile.Record(wmf::kRectangle, Rect16(0, 0, 10, 10))
@@ -308,7 +336,7 @@ TEST(MetafilePlayerTest, UnknownRecordsAndCommentsAreSkippedBySize) {
   emfFile.Record(emf::kRectangle, Rect32(0, 0, 10, 10))
       .Record(999, Params().U32(1).U32(2).U32(3))
       .Record(emf::kGdiComment, Params().U32(12).U32(0x2B464D45).U32(0x4001).U32(0))  // EMF+
-      .Record(emf::kBeginPath, Params())
+      .Record(57, Params().U32(2))  // EMR_SETARCDIRECTION
       .Record(emf::kEllipse, Rect32(0, 0, 10, 10));
   EXPECT_EQ(Play(emfFile.Bytes(Page100()), {0, 0, 100, 100}).Drawing(),
             (Lines{"Rectangle 0,0,10,10", "Ellipse 0,0,10,10"}));

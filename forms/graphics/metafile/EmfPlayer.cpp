@@ -96,7 +96,7 @@ void Poly(Playback& pb, const Fields& f, std::uint32_t type) {
     const int count[] = {static_cast<int>(points.size())};
     pb.PolyPolygon(points, count);
   } else {
-    pb.Polyline(points);
+    pb.Polyline(points, fromCurrent);
   }
 }
 
@@ -317,7 +317,28 @@ bool PlayState(Playback& pb, const Fields& f, std::uint32_t type) {
       pb.Dc().Delete(f.U(8));
       break;
     case kMoveToEx:
-      s.position = f.Point(8);
+      pb.MoveTo(f.Point(8));
+      break;
+    case kBeginPath:
+      pb.BeginPath();
+      break;
+    case kEndPath:
+      pb.EndPath();
+      break;
+    case kAbortPath:
+      pb.AbortPath();
+      break;
+    case kCloseFigure:
+      pb.CloseFigure();
+      break;
+    case kFillPath:
+      pb.DrawPath(false, true);
+      break;
+    case kStrokePath:
+      pb.DrawPath(true, false);
+      break;
+    case kStrokeAndFillPath:
+      pb.DrawPath(true, true);
       break;
     default:
       return false;
@@ -422,8 +443,8 @@ void PlayEmfRecord(Playback& pb, std::size_t index) {
   if (PlayObjects(pb, f, record.type, index)) return;
   PlayDrawing(pb, f, record.type, index);
   // Skipped: comments (EMF+ included: an "EMF+ dual" file's EMF records draw the same
-  // picture), paths, regions other than "none", palettes, and modes without a visible
-  // effect here.
+  // picture), clipping to paths, regions other than "none", palettes, and modes without a
+  // visible effect here.
 }
 
 }  // namespace forms::metafile

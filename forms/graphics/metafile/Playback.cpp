@@ -137,14 +137,20 @@ void Playback::UseFont() {
   if (font_ != wanted) canvas_.SetFont(*(font_ = wanted));
 }
 
+void Playback::MoveTo(PointF p) {
+  State().position = p;
+  path_.figureOpen = false;
+}
+
 void Playback::LineTo(PointF p) {
   const PointF line[] = {State().position, p};
-  Polyline(line);
+  Polyline(line, true);
   State().position = p;
 }
 
-void Playback::Polyline(std::span<const PointF> points) {
+void Playback::Polyline(std::span<const PointF> points, bool continues) {
   budget_.Spend(1 + static_cast<std::int64_t>(points.size()));
+  if (AddToPath(Device(points), false, continues)) return;
   if (points.size() < 2) return;
   UsePen();
   UseBackground();
@@ -160,6 +166,16 @@ void Playback::PolyPolygon(std::span<const PointF> points, std::span<const int> 
     throw EInvalidGraphic("metafile polygon counts do not match its points");
   }
   if (points.empty()) return;
+  if (pathOpen_) {
+    const auto device = Device(points);
+    std::size_t start = 0;
+    for (int count : counts) {
+      const auto first = device.begin() + static_cast<std::ptrdiff_t>(start);
+      AddToPath({first, first + count}, true, false);
+      start += static_cast<std::size_t>(count);
+    }
+    return;
+  }
   UseShapeTools();
   UseBackground();
   UseClip();
@@ -168,7 +184,7 @@ void Playback::PolyPolygon(std::span<const PointF> points, std::span<const int> 
 }
 
 void Playback::Rectangle(PointF a, PointF b) {
-  if (dc_.Transform().Rotates()) {
+  if (dc_.Transform().Rotates() || pathOpen_) {
     const PointF corners[] = {a, {b.x, a.y}, b, {a.x, b.y}};
     const int count[] = {4};
     PolyPolygon(corners, count);
@@ -182,7 +198,7 @@ void Playback::Rectangle(PointF a, PointF b) {
 }
 
 void Playback::RoundRect(PointF a, PointF b, PointF corner) {
-  if (dc_.Transform().Rotates()) return Rectangle(a, b);
+  if (dc_.Transform().Rotates() || pathOpen_) return Rectangle(a, b);
   budget_.Spend(1);
   UseShapeTools();
   UseBackground();
@@ -205,7 +221,7 @@ void Playback::EllipseAsPolygon(PointF a, PointF b) {
 }
 
 void Playback::Ellipse(PointF a, PointF b) {
-  if (dc_.Transform().Rotates()) return EllipseAsPolygon(a, b);
+  if (dc_.Transform().Rotates() || pathOpen_) return EllipseAsPolygon(a, b);
   budget_.Spend(1);
   UseShapeTools();
   UseBackground();
@@ -213,8 +229,39 @@ void Playback::Ellipse(PointF a, PointF b) {
   canvas_.Ellipse(DeviceRect(a, b));
 }
 
+namespace {
+
+// The arc of the ellipse in `box` from the ray towards `start` counter-clockwise (on screen)
+// to the ray towards `end`, as device points.
+std::vector<TPoint> ArcPoints(const TRect& box, TPoint start, TPoint end) {
+  constexpr int kSteps = 32;
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  const double rx = std::max(box.Width() / 2.0, 0.5), ry = std::max(box.Height() / 2.0, 0.5);
+  const double from = std::atan2(-(start.y - cy) / ry, (start.x - cx) / rx);
+  double span = std::atan2(-(end.y - cy) / ry, (end.x - cx) / rx) - from;
+  if (span <= 0) span += 2 * std::numbers::pi;
+  std::vector<TPoint> points;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = from + span * i / kSteps;
+    points.push_back({ToDevice(cx + rx * std::cos(t)), ToDevice(cy - ry * std::sin(t))});
+  }
+  return points;
+}
+
+}  // namespace
+
 void Playback::Arc(TArcShape shape, PointF a, PointF b, PointF start, PointF end) {
   budget_.Spend(1);
+  if (pathOpen_) {
+    const TRect box = DeviceRect(a, b);
+    auto points = ArcPoints(box, Device(start), Device(end));
+    if (shape == TArcShape::Pie) {
+      points.insert(points.begin(), {ToDevice((box.left + box.right) / 2.0),
+                                     ToDevice((box.top + box.bottom) / 2.0)});
+    }
+    AddToPath(std::move(points), shape != TArcShape::Arc, false);
+    return;
+  }
   if (shape == TArcShape::Arc) {
     UsePen();
   } else {
@@ -323,6 +370,69 @@ void Playback::Pixel(PointF at, TColor color) {
   square.right = std::max(square.right, square.left + 1);
   square.bottom = std::max(square.bottom, square.top + 1);
   canvas_.FillRect(square, color);
+}
+
+bool Playback::AddToPath(std::vector<TPoint> points, bool closed, bool continues) {
+  if (!pathOpen_) return false;
+  if (points.empty()) return true;
+  if (continues && path_.figureOpen) {
+    path_.points.insert(path_.points.end(), points.begin() + 1, points.end());
+    path_.counts.back() += static_cast<int>(points.size()) - 1;
+  } else {
+    path_.points.insert(path_.points.end(), points.begin(), points.end());
+    path_.counts.push_back(static_cast<int>(points.size()));
+    path_.closed.push_back(false);
+  }
+  path_.closed.back() = closed;
+  path_.figureOpen = !closed;
+  return true;
+}
+
+void Playback::BeginPath() {
+  path_ = Path{};
+  pathOpen_ = true;
+}
+
+void Playback::AbortPath() {
+  path_ = Path{};
+  pathOpen_ = false;
+}
+
+void Playback::CloseFigure() {
+  if (!pathOpen_ || path_.closed.empty()) return;
+  path_.closed.back() = true;
+  path_.figureOpen = false;
+}
+
+void Playback::DrawPath(bool stroke, bool fill) {
+  pathOpen_ = false;
+  if (path_.points.empty()) return;
+  budget_.Spend(1 + static_cast<std::int64_t>(path_.points.size()));
+  UseClip();
+  UseBackground();
+  if (fill) {
+    // Filling closes every figure; the outline is the pen's unless only filling.
+    if (stroke) {
+      UsePen();
+    } else {
+      const TCanvasPen none{TPenStyle::Clear, 1, clBlack};
+      if (pen_ != none) canvas_.SetPen(*(pen_ = none));
+    }
+    UseBrush();
+    canvas_.PolyPolygon(path_.points, path_.counts, State().fillMode);
+  } else if (stroke) {
+    UsePen();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path_.counts.size(); ++i) {
+      const auto count = static_cast<std::size_t>(path_.counts[i]);
+      std::vector<TPoint> figure(path_.points.begin() + static_cast<std::ptrdiff_t>(start),
+                                 path_.points.begin() + static_cast<std::ptrdiff_t>(start + count));
+      if (path_.closed[i] && !figure.empty()) figure.push_back(figure.front());
+      canvas_.Polyline(figure);
+      start += count;
+    }
+  }
+  path_ = Path{};  // drawing a path uses it up
 }
 
 void Playback::IntersectClip(PointF a, PointF b) {

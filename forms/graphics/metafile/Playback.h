@@ -36,9 +36,11 @@ class Playback {
   DcState& State() { return dc_.State(); }
   WorkBudget& Budget() { return budget_; }
 
-  void MoveTo(PointF p) { State().position = p; }
+  void MoveTo(PointF p);
   void LineTo(PointF p);
-  void Polyline(std::span<const PointF> points);
+  // `continues`: the first point is the current position, and inside a path the line
+  // carries on the figure being drawn.
+  void Polyline(std::span<const PointF> points, bool continues = false);
   void PolyPolygon(std::span<const PointF> points, std::span<const int> counts);
   void Rectangle(PointF a, PointF b);
   void RoundRect(PointF a, PointF b, PointF corner);
@@ -61,6 +63,13 @@ class Playback {
   // budget at every use; null when the record's DIB is malformed (the record is skipped).
   std::shared_ptr<const Raster> Dib(std::size_t recordIndex, std::span<const std::uint8_t> dib,
                                     std::size_t pixelOffset = 0);
+  // Path brackets: between BeginPath and EndPath, lines and shapes make the path's figures
+  // instead of drawing; the path is then filled, stroked or both.
+  void BeginPath();
+  void EndPath() { pathOpen_ = false; }
+  void AbortPath();
+  void CloseFigure();
+  void DrawPath(bool stroke, bool fill);
   // Restores a state saved earlier, then the canvas follows it.
   void Restore(int which) { dc_.Restore(which); }
 
@@ -80,6 +89,8 @@ class Playback {
   void UseClip();
   void UseFont();
   void EllipseAsPolygon(PointF a, PointF b);
+  // Adds device points to the path; true when a path bracket took them.
+  bool AddToPath(std::vector<TPoint> points, bool closed, bool continues);
 
   const MetafileDocument& document_;
   TCanvas& canvas_;
@@ -92,6 +103,15 @@ class Playback {
   std::optional<TCanvasFont> font_;
   std::optional<std::pair<bool, TColor>> background_;
   std::optional<TRect> clip_;
+  // The path, in device pixels as the system keeps it: figures one after another.
+  struct Path {
+    std::vector<TPoint> points;
+    std::vector<int> counts;
+    std::vector<bool> closed;
+    bool figureOpen = false;  // the last figure can still be carried on
+  };
+  Path path_;
+  bool pathOpen_ = false;
 };
 
 }  // namespace forms::metafile
