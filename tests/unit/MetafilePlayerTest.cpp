@@ -223,6 +223,39 @@ TEST(MetafilePlayerTest, RestoringASavedStateBringsBackItsObjectsAndClip) {
   EXPECT_EQ(canvas.pens[1].color, kRed);
 }
 
+TEST(MetafilePlayerTest, ClipRegionsClipToTheirBoundsInPagePixels) {
+  const auto region = [](std::uint32_t mode, int left, int top, int right, int bottom) {
+    return Params()
+        .U32(48)
+        .U32(mode)
+        .U32(32)
+        .U32(3)
+        .U32(1)
+        .U32(16)
+        .Bytes(Rect32(left, top, right, bottom).Data())
+        .Bytes(Rect32(left, top, right, bottom).Data());
+  };
+  EmfWriter writer;
+  writer
+      .Record(emf::kSetMapMode, Params().U32(8))  // the mapping does not move regions
+      .Record(emf::kSetViewportExtEx, Params().I32(2).I32(2))
+      .Record(emf::kExtSelectClipRgn, region(5, 10, 10, 60, 60))
+      .Record(emf::kLineTo, Params().I32(1).I32(1))
+      .Record(emf::kExtSelectClipRgn, region(1, 0, 0, 30, 80))
+      .Record(emf::kLineTo, Params().I32(2).I32(2))
+      .Record(emf::kExtSelectClipRgn, Params().U32(0).U32(5))
+      .Record(emf::kLineTo, Params().I32(3).I32(3));
+  auto canvas = Play(writer.Bytes(Page100()), {0, 0, 200, 100});
+  const Lines clips = [&] {
+    Lines out;
+    for (const auto& line : canvas.log) {
+      if (line.rfind("Clip", 0) == 0) out.push_back(line);
+    }
+    return out;
+  }();
+  EXPECT_EQ(clips, (Lines{"Clip 20,10,120,60", "Clip 20,10,60,60", "Clip 0,0,200,100"}));
+}
+
 TEST(MetafilePlayerTest, ShapeRecordsInTheirWmfAndEmfForms) {
   const auto points16 = Params().I16(1).I16(2).I16(30).I16(40).I16(50).I16(6);
   const auto points32 = Params().I32(1).I32(2).I32(30).I32(40).I32(50).I32(6);

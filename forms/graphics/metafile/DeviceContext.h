@@ -63,6 +63,8 @@ class DeviceContext {
   // Logical units to device pixels: world transform, then window to viewport, then the
   // page onto the destination.
   Affine Transform() const;
+  // Page pixels (an EMF's reference device) to device pixels.
+  const Affine& PageToDevice() const { return final_; }
   void SetMapMode(int mode);
 
   void Save();

@@ -252,6 +252,21 @@ void ScaleExtent(PointF& extent, const Fields& f) {
   }
 }
 
+// The clip is a rectangle here: a region clips to its bounding box, which is exact for the
+// common case of one rectangle. Combining modes other than AND and COPY are ignored.
+void SelectClipRegion(Playback& pb, const Fields& f) {
+  constexpr std::uint32_t kRgnAnd = 1, kRgnCopy = 5;
+  const std::uint32_t mode = f.U(12);
+  if (mode != kRgnAnd && mode != kRgnCopy) return;
+  if (f.U(8) == 0) {
+    if (mode == kRgnCopy) pb.ResetClip();  // no region: no clipping
+    return;
+  }
+  const auto [a, b] = f.Rect(32);  // the region header's bounds, in page pixels
+  if (mode == kRgnCopy) pb.ResetClip();
+  pb.IntersectPageClip(a, b);
+}
+
 bool PlayState(Playback& pb, const Fields& f, std::uint32_t type) {
   DcState& s = pb.State();
   switch (type) {
@@ -307,8 +322,7 @@ bool PlayState(Playback& pb, const Fields& f, std::uint32_t type) {
       pb.IntersectClip(f.Rect(8).first, f.Rect(8).second);
       break;
     case kExtSelectClipRgn:
-      // Only "no clip region" is honoured; other regions leave the clip as it is.
-      if (f.U(8) == 0 && f.U(12) == 5) pb.ResetClip();
+      SelectClipRegion(pb, f);
       break;
     case kSelectObject:
       pb.Dc().Select(f.U(8));

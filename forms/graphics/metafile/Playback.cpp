@@ -435,6 +435,14 @@ void Playback::DrawPath(bool stroke, bool fill) {
   path_ = Path{};  // drawing a path uses it up
 }
 
+void Playback::IntersectPageClip(PointF a, PointF b) {
+  const Affine page = dc_.PageToDevice();
+  const PointF p = page.Apply(a), q = page.Apply(b);
+  const TRect rect{ToDevice(std::min(p.x, q.x)), ToDevice(std::min(p.y, q.y)),
+                   ToDevice(std::max(p.x, q.x)), ToDevice(std::max(p.y, q.y))};
+  State().clip = Intersect(State().clip, rect);
+}
+
 void Playback::IntersectClip(PointF a, PointF b) {
   State().clip = Intersect(State().clip, DeviceRect(a, b));
 }

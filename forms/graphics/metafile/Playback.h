@@ -58,6 +58,8 @@ class Playback {
   // One logical unit's square at `at`.
   void Pixel(PointF at, TColor color);
   void IntersectClip(PointF a, PointF b);
+  // The same for a rectangle in page pixels (EMF regions), which no mapping applies to.
+  void IntersectPageClip(PointF a, PointF b);
   void ResetClip() { State().clip = dest_; }
   // The bitmap in a record, decoded once per loaded picture and counted against the
   // budget at every use; null when the record's DIB is malformed (the record is skipped).
