@@ -229,7 +229,7 @@ TEST(MetafilePlayerTest, ClipRegionsClipToTheirBoundsInPagePixels) {
         .U32(48)
         .U32(mode)
         .U32(32)
-        .U32(3)
+        .U32(1)  // RDH_RECTANGLES
         .U32(1)
         .U32(16)
         .Bytes(Rect32(left, top, right, bottom).Data())
