@@ -24,6 +24,12 @@ void RequireXTest(const XConnection& x) {
   }
 }
 
+KeyCode KeyCodeFor(const XConnection& x, KeySym keysym) {
+  const KeyCode code = XKeysymToKeycode(x.get(), keysym);
+  if (code == 0) throw std::runtime_error("no key code for keysym " + std::to_string(keysym));
+  return code;
+}
+
 }  // namespace
 
 void MovePointer(const XConnection& x, Point to) {
@@ -34,10 +40,34 @@ void MovePointer(const XConnection& x, Point to) {
 
 void PressKey(const XConnection& x, KeySym keysym) {
   RequireXTest(x);
-  const KeyCode code = XKeysymToKeycode(x.get(), keysym);
-  if (code == 0) throw std::runtime_error("no key code for keysym " + std::to_string(keysym));
+  const KeyCode code = KeyCodeFor(x, keysym);
   XTestFakeKeyEvent(x.get(), code, True, CurrentTime);
   XTestFakeKeyEvent(x.get(), code, False, CurrentTime);
+  x.Sync();
+}
+
+void PressKeyHolding(const XConnection& x, KeySym held, KeySym keysym) {
+  RequireXTest(x);
+  const KeyCode modifier = KeyCodeFor(x, held);
+  XTestFakeKeyEvent(x.get(), modifier, True, CurrentTime);
+  PressKey(x, keysym);
+  XTestFakeKeyEvent(x.get(), modifier, False, CurrentTime);
+  x.Sync();
+}
+
+void ClickButton(const XConnection& x, unsigned int button) {
+  RequireXTest(x);
+  XTestFakeButtonEvent(x.get(), button, True, CurrentTime);
+  XTestFakeButtonEvent(x.get(), button, False, CurrentTime);
+  x.Sync();
+}
+
+void ClickButtonHolding(const XConnection& x, KeySym held, unsigned int button) {
+  RequireXTest(x);
+  const KeyCode modifier = KeyCodeFor(x, held);
+  XTestFakeKeyEvent(x.get(), modifier, True, CurrentTime);
+  ClickButton(x, button);
+  XTestFakeKeyEvent(x.get(), modifier, False, CurrentTime);
   x.Sync();
 }
 

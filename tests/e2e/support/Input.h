@@ -13,6 +13,12 @@ namespace forms::e2e {
 void MovePointer(const XConnection& x, Point to);
 // Presses and releases the key for `keysym` (e.g. XK_Return) into the focused window.
 void PressKey(const XConnection& x, KeySym keysym);
+// Presses `held` (e.g. XK_Shift_L), then presses and releases `keysym`, then releases `held`.
+void PressKeyHolding(const XConnection& x, KeySym held, KeySym keysym);
+// Presses and releases pointer `button` (1 left, 3 right) where the pointer is.
+void ClickButton(const XConnection& x, unsigned int button);
+// The same click with `held` kept down around it.
+void ClickButtonHolding(const XConnection& x, KeySym held, unsigned int button);
 
 struct CursorImage {
   int width = 0;
