@@ -1,0 +1,461 @@
+// The settings dialog and the save at close as a user meets them: the real program on an X
+// server, driven through its context menu, the dialog's controls and Qt's file dialog, judged
+// by the screen, the settings file it leaves behind and its exit status.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/DesktopSession.h"
+#include "support/Input.h"
+#include "support/PointerGrab.h"
+#include "support/PopupMenus.h"
+#include "support/ProgramUnderTest.h"
+#include "support/QuadrantPicture.h"
+#include "support/ScreenPixels.h"
+#include "support/Screenshot.h"
+#include "support/TempFolder.h"
+#include "support/TextEntry.h"
+#include "support/WindowActions.h"
+#include "support/WindowQueries.h"
+#if ORVANTA_E2E_JPEG
+#include "support/JpegWriter.h"
+#endif
+
+namespace forms::e2e {
+namespace {
+
+const std::string kSettingsTitle = "Orvantaの設定";
+const std::string kOpenTitle = "Open";
+const std::string kErrorTitle = "エラー";
+const std::string kWarningTitle = "警告";
+const std::string kDefaultFile =
+    "[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=none\r\n";
+
+constexpr int kDialogWidth = 476;
+constexpr int kDialogHeight = 314;
+// Centres of the dialog's controls in client coordinates (group boxes at 12,12 and 12,116).
+constexpr Point kListCentre{12 + 16 + 217 / 2, 12 + 24 + 20 / 2};
+// A stretch of the path field's middle line, right of where the text cursor stands.
+constexpr Point kPathTextFrom{12 + 84 + 30, 12 + 56 + 20 / 2};
+constexpr int kPathTextLength = 240;
+constexpr Point kBrowseCentre{12 + 407 + 30 / 2, 12 + 55 + 22 / 2};
+constexpr Point kMouseProtectionRadio{12 + 16 + 60, 116 + 58 + 35 / 2};
+constexpr Point kOkCentre{157 + 75 / 2, 279 + 25 / 2};
+
+constexpr unsigned kLeftButton = 1;
+constexpr unsigned kRightButton = 3;
+
+std::string QuadrantJpeg() {
+#if ORVANTA_E2E_JPEG
+  test::JpegOptions options;
+  options.sampling = test::JpegSampling::k444;
+  options.quality = 95;
+  const int side = kQuadrantPictureSide;
+  const auto bytes = test::WriteJpeg(
+      side, side, test::Quadrants(side, side, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00), options);
+  return std::string(bytes.begin(), bytes.end());
+#else
+  return {};
+#endif
+}
+
+// The value of `key` in `[section]` of INI text; nullopt when the file has no such line.
+std::optional<std::string> IniValue(const std::string& text, const std::string& section,
+                                    const std::string& key) {
+  std::istringstream lines(text);
+  std::string line;
+  std::string current;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = line.substr(1, line.size() - 2);
+    } else if (current == section && line.rfind(key + "=", 0) == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+enum class CloseBy { kMenu, kWindowManager, kSigterm };
+
+const char* ToString(CloseBy route) {
+  switch (route) {
+    case CloseBy::kMenu:
+      return "the menu's exit item";
+    case CloseBy::kWindowManager:
+      return "the window manager's close";
+    case CloseBy::kSigterm:
+      return "SIGTERM";
+  }
+  return "?";
+}
+
+class SettingsTest : public DesktopTest {
+ protected:
+  static ProgramUnderTest Launch(std::optional<std::string> settings) {
+    LaunchOptions options;
+    options.settings = std::move(settings);
+    return ProgramUnderTest(X(), ORVANTA_PROGRAM, options);
+  }
+
+  static std::filesystem::path SettingsFile(const ProgramUnderTest& app) {
+    return app.folder() / "orvanta.ini";
+  }
+
+  // Where the pointer stands for the context menu: on the cover, clear of the centred dialog.
+  static Point MenuPoint() { return {Width() / 8, Height() / 8}; }
+
+  static std::vector<ExpectedPixel> Everywhere(Rgb colour) {
+    return UniformPixels(Width(), Height(), colour);
+  }
+
+  // Corners only: what stays visible of the cover while the dialog or a menu is up.
+  static std::vector<ExpectedPixel> Corners(Rgb colour) {
+    auto all = Everywhere(colour);
+    return {all.begin(), all.begin() + 4};
+  }
+
+  static Window ExpectCover(ProgramUnderTest& app) {
+    Window cover = 0;
+    EXPECT_TRUE(app.WaitForMainWindow(&cover));
+    return cover;
+  }
+
+  // Shift + right click on the cover, which opens the menu under every protection setting.
+  static void OpenMenu(Window cover) {
+    ASSERT_TRUE(ActivateWindow(X(), cover));
+    MovePointer(X(), MenuPoint());
+    ClickButtonHolding(X(), XK_Shift_L, kRightButton);
+    Rect menu;
+    ASSERT_TRUE(WaitForPopup(X(), cover, &menu));
+  }
+
+  static void ChooseFromMenu(Window cover, KeySym letter) {
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(cover));
+    PressKey(X(), letter);
+    ASSERT_TRUE(WaitUntilNoPopup(X(), cover));
+  }
+
+  // Opens the dialog from the menu and checks how it shows: titled, its size, centred and
+  // stacked above the cover. Returns 0 (after a failure) when it does not come.
+  static Window OpenSettings(ProgramUnderTest& app, Window cover) {
+    ChooseFromMenu(cover, XK_c);
+    if (::testing::Test::HasFatalFailure()) return 0;
+    Window dialog = 0;
+    EXPECT_TRUE(app.WaitForWindowTitled(kSettingsTitle, &dialog));
+    if (dialog == 0) return 0;
+    EXPECT_TRUE(IsWindowViewable(X(), dialog));
+    const Rect client = RootGeometry(X(), dialog).value_or(Rect{});
+    EXPECT_EQ(client.width, kDialogWidth);
+    EXPECT_EQ(client.height, kDialogHeight);
+    // Centred on the screen, whether by its client area or by its frame.
+    EXPECT_NEAR(client.x + client.width / 2, Width() / 2, 16) << client.ToString();
+    EXPECT_NEAR(client.y + client.height / 2, Height() / 2, 40) << client.ToString();
+    EXPECT_GT(StackingIndex(X(), dialog), StackingIndex(X(), cover))
+        << "the dialog is stacked below the cover\n"
+        << DescribeWindows(X());
+    return dialog;
+  }
+
+  static void PressAt(Window dialog, Point client) {
+    const Rect where = RootGeometry(X(), dialog).value_or(Rect{});
+    MovePointer(X(), {where.x + client.x, where.y + client.y});
+    ClickButton(X(), kLeftButton);
+  }
+
+  // A click that has reached the dialog before whatever the test sends next.
+  static void ClickInDialog(Window dialog, Point client) {
+    PressAt(dialog, client);
+    ASSERT_TRUE(WaitUntilPointerFree(X()));
+  }
+
+  // Picks a list entry the keyboard way inside the list's own popup: Home or End.
+  // The list keeps the focus, so the next keys go to the dialog.
+  static void PickListEnd(Window cover, Window dialog, KeySym home_or_end) {
+    PressAt(dialog, kListCentre);  // the drop-down keeps the pointer grabbed
+    Rect popup;
+    ASSERT_TRUE(WaitForPopup(X(), cover, &popup)) << "the list did not drop down";
+    PressKey(X(), home_or_end);
+    PressKey(X(), XK_Return);
+    ASSERT_TRUE(WaitUntilNoPopup(X(), cover));
+  }
+
+  // The browse button, then the full path typed into the file dialog's name field.
+  static void BrowseTo(ProgramUnderTest& app, Window dialog, const std::filesystem::path& file,
+                       const std::string& screenshot) {
+    ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kBrowseCentre));
+    Window open = 0;
+    ASSERT_TRUE(app.WaitForWindowTitled(kOpenTitle, &open));
+    ASSERT_TRUE(ActivateWindow(X(), open));
+    SaveScreenshotIfAsked(screenshot);
+    TypeText(X(), file.string());
+    PressKey(X(), XK_Return);
+    ASSERT_TRUE(app.WaitUntilNoWindowTitled(kOpenTitle));
+    // A click that comes at once after the file dialog goes can be lost; once the chosen path
+    // is drawn the dialog is back in its own event loop.
+    ASSERT_TRUE(PollUntil(kWindowTimeout, [&] { return PathFieldShowsText(dialog); }))
+        << "the path field stays empty";
+  }
+
+  static bool PathFieldShowsText(Window dialog) {
+    const Rect where = RootGeometry(X(), dialog).value_or(Rect{});
+    for (int dx = 0; dx < kPathTextLength; ++dx) {
+      const Rgb seen = PixelAt(X(), {where.x + kPathTextFrom.x + dx, where.y + kPathTextFrom.y});
+      if (Near(seen, kBlack, 100)) return true;
+    }
+    return false;
+  }
+
+  static void ConfirmBox(ProgramUnderTest& app, const std::string& title) {
+    Window box = 0;
+    ASSERT_TRUE(app.WaitForWindowTitled(title, &box));
+    ASSERT_TRUE(ActivateWindow(X(), box));
+    PressKey(X(), XK_Return);
+    ASSERT_TRUE(app.WaitUntilNoWindowTitled(title));
+  }
+
+  static void RequestClose(ProgramUnderTest& app, Window cover, CloseBy route) {
+    switch (route) {
+      case CloseBy::kMenu:
+        ChooseFromMenu(cover, XK_x);
+        break;
+      case CloseBy::kWindowManager:
+        RequestCloseViaWindowManager(X(), cover);
+        break;
+      case CloseBy::kSigterm:
+        app.Terminate();
+        break;
+    }
+  }
+
+  static ::testing::AssertionResult EndsWithZero(ProgramUnderTest& app) {
+    const auto status = app.WaitForExit();
+    if (!status) {
+      return ::testing::AssertionFailure() << "still running after the close request\n"
+                                           << DescribeWindows(X()) << app.Output();
+    }
+    if (!status->ExitedWithZero()) {
+      return ::testing::AssertionFailure() << status->ToString() << "\n" << app.Output();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  static void ExpectSaved(const ProgramUnderTest& app, const std::string& color,
+                          const std::string& image_file, const std::string& protect) {
+    const std::string text = ReadWholeFile(SettingsFile(app));
+    EXPECT_EQ(IniValue(text, "Window", "Color"), color) << text;
+    EXPECT_EQ(IniValue(text, "Window", "ImageFile"), image_file) << text;
+    EXPECT_EQ(IniValue(text, "Protect", "Protect"), protect) << text;
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+
+struct PictureCase {
+  const char* name;
+  const char* file_name;
+  std::function<std::string()> bytes;
+  int tolerance;  // 0 for lossless pictures
+  friend void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SettingsPictureTest : public SettingsTest,
+                            public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(SettingsPictureTest, ChosenPictureCoversTheScreenIsSavedAndShowsOnTheNextRun) {
+  const std::string bytes = GetParam().bytes();
+  if (bytes.empty()) GTEST_SKIP() << "no JPEG encoder in this build (tests/unit/support)";
+  TempFolder pictures("orvanta-e2e-pictures");
+  const auto picture = pictures.WriteFile(GetParam().file_name, bytes);
+  auto app = Launch("[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n");
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  SaveScreenshotIfAsked(std::string("settings-dialog-") + GetParam().name);
+  ASSERT_NO_FATAL_FAILURE(PickListEnd(cover, dialog, XK_End));
+  ASSERT_NO_FATAL_FAILURE(
+      BrowseTo(app, dialog, picture, std::string("open-dialog-") + GetParam().name));
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+  EXPECT_TRUE(WaitForPixels(X(), StretchedQuadrants(Width(), Height()), GetParam().tolerance));
+  EXPECT_EQ(app.WindowTitled(kErrorTitle), std::nullopt) << "an error box is shown";
+
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kMenu));
+  ASSERT_TRUE(EndsWithZero(app));
+  ExpectSaved(app, "3", picture.string(), "shift");
+
+  // The next run from the same folder reads what this one wrote.
+  TempFolder working("orvanta-e2e-cwd");
+  ChildProcess again({(app.folder() / "orvanta").string()}, working.path(),
+                     working.path() / "stdout.txt", working.path() / "stderr.txt");
+  EXPECT_TRUE(PollUntil(
+      kWindowTimeout,
+      [&] { return !ViewableWindowsOf(X(), static_cast<unsigned long>(again.pid())).empty(); }))
+      << "the second run shows no window\n"
+      << DescribeWindows(X());
+  EXPECT_TRUE(WaitForPixels(X(), StretchedQuadrants(Width(), Height()), GetParam().tolerance));
+  EXPECT_EQ(FindViewableWindowTitled(X(), kErrorTitle), std::nullopt) << "an error box is shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SettingsPictureTest,
+                         ::testing::Values(PictureCase{"Bmp", "photo.bmp", QuadrantBmp, 0},
+                                           PictureCase{"Jpeg", "photo.jpg", QuadrantJpeg, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+
+struct SaveCase {
+  const char* name;
+  std::optional<std::string> settings;
+  bool white_from_menu;  // "真っ白にする(&W)" before closing
+  CloseBy route;
+  std::string expected_file;
+  friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const std::string kWhiteFile = "[Window]\r\nColor=1\r\nImageFile=\r\n[Protect]\r\nProtect=none\r\n";
+
+class SettingsSaveTest : public SettingsTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SettingsSaveTest, WritesTheDialogsValuesWhenTheProgramCloses) {
+  auto app = Launch(GetParam().settings);
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+  if (GetParam().white_from_menu) {
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_w));
+    ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  }
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, GetParam().route));
+  ASSERT_TRUE(EndsWithZero(app)) << "closed by " << ToString(GetParam().route);
+  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), GetParam().expected_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, SettingsSaveTest,
+    ::testing::Values(
+        SaveCase{"WhiteThenMenuExit", std::nullopt, true, CloseBy::kMenu, kWhiteFile},
+        SaveCase{"WhiteThenWindowManagerClose", std::nullopt, true, CloseBy::kWindowManager,
+                 kWhiteFile},
+        SaveCase{"WhiteThenSigterm", std::nullopt, true, CloseBy::kSigterm, kWhiteFile},
+        SaveCase{"WhiteOverBlackSettingsFile", kDefaultFile, true, CloseBy::kMenu, kWhiteFile},
+        SaveCase{"FreshRunWindowManagerClose", std::nullopt, false, CloseBy::kWindowManager,
+                 kDefaultFile},
+        SaveCase{"FreshRunSigterm", std::nullopt, false, CloseBy::kSigterm, kDefaultFile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+
+TEST_F(SettingsTest, CancelLeavesTheCoverAndTheSavedValuesAsTheyWere) {
+  const std::string start_path = "/nowhere/start.bmp";
+  auto app = Launch("[Window]\r\nColor=1\r\nImageFile=" + start_path +
+                    "\r\n[Protect]\r\nProtect=shift\r\n");
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_NO_FATAL_FAILURE(PickListEnd(cover, dialog, XK_Home));  // "真っ黒にする"
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kMouseProtectionRadio));
+  PressKey(X(), XK_Escape);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+
+  // Once the menu is up the program has handled everything before it, repaints included.
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(cover));
+  EXPECT_TRUE(WaitForPixels(X(), Corners(kWhite)));
+  PressKey(X(), XK_Escape);
+  ASSERT_TRUE(WaitUntilNoPopup(X(), cover));
+  EXPECT_TRUE(WaitForCursorVisibility(X(), {Width() / 2, Height() / 2}, true))
+      << "the cancelled pointer protection took effect";
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kMenu));
+  ASSERT_TRUE(EndsWithZero(app));
+  ExpectSaved(app, "1", start_path, "shift");
+}
+
+// ---------------------------------------------------------------------------------------
+
+struct RefusalCase {
+  const char* name;
+  const char* image_file;  // typed into the path field; empty leaves it empty
+  const std::string* box_title;
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SettingsRefusalTest : public SettingsTest,
+                            public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SettingsRefusalTest, OkWithoutAUsablePictureWarnsAndKeepsTheCover) {
+  auto app = Launch("[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n");
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_NO_FATAL_FAILURE(PickListEnd(cover, dialog, XK_End));
+  if (*GetParam().image_file != '\0') {
+    PressKey(X(), XK_Tab);  // from the list to the path field
+    TypeText(X(), GetParam().image_file);
+  }
+  SaveScreenshotIfAsked(std::string("refused-ok-") + GetParam().name);
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, *GetParam().box_title));
+  EXPECT_TRUE(IsWindowViewable(X(), dialog)) << "the dialog closed after a refused OK";
+  EXPECT_TRUE(app.IsRunning()) << app.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SettingsRefusalTest,
+                         ::testing::Values(RefusalCase{"EmptyPath", "", &kWarningTitle},
+                                           RefusalCase{"MissingFile", "/nowhere/missing.bmp",
+                                                       &kErrorTitle}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+
+class SettingsReadOnlyTest : public SettingsTest, public ::testing::WithParamInterface<CloseBy> {};
+
+TEST_P(SettingsReadOnlyTest, ReportsTheRefusedWriteOnceAndStillEndsWithZero) {
+  const std::string original = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
+  auto app = Launch(original);
+  std::filesystem::permissions(SettingsFile(app),
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::replace);
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, GetParam()));
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kErrorTitle));
+  // A second box would keep the program waiting for another confirmation.
+  EXPECT_TRUE(EndsWithZero(app)) << "closed by " << ToString(GetParam());
+  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SettingsReadOnlyTest,
+                         ::testing::Values(CloseBy::kMenu, CloseBy::kWindowManager,
+                                           CloseBy::kSigterm),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case CloseBy::kMenu:
+                               return std::string("MenuExit");
+                             case CloseBy::kWindowManager:
+                               return std::string("WindowManager");
+                             case CloseBy::kSigterm:
+                               return std::string("Sigterm");
+                           }
+                           return std::string("Unknown");
+                         });
+
+}  // namespace
+}  // namespace forms::e2e
