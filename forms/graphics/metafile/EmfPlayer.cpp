@@ -202,26 +202,23 @@ void Blit(Playback& pb, const Fields& f, std::uint32_t type, std::size_t index) 
   const std::uint32_t rop = f.U(40);
   const auto raster = RecordDib(pb, f, index, 84);
   if (!raster) return pb.PatternBlit(at, size, rop);
-  const int sx = static_cast<int>(f.I(44)), sy = static_cast<int>(f.I(48));
-  const int sw = static_cast<int>(type == kStretchBlt ? f.I(100) : size.x);
-  const int sh = static_cast<int>(type == kStretchBlt ? f.I(104) : size.y);
-  pb.Bitmap(at, size, *raster, {sx, sy, sx + sw, sy + sh}, rop);
+  const double sw = type == kStretchBlt ? f.I(100) : size.x;
+  const double sh = type == kStretchBlt ? f.I(104) : size.y;
+  pb.Bitmap(at, size, *raster, SourceRect(f.I(44), f.I(48), sw, sh), rop);
 }
 
 // Source rectangles of the DIB records count rows from the bottom of a bottom-up bitmap.
 void DibBlit(Playback& pb, const Fields& f, std::uint32_t type, std::size_t index) {
   const auto raster = RecordDib(pb, f, index, 48);
   if (!raster) return;
-  const int sx = static_cast<int>(f.I(32)), sy = static_cast<int>(f.I(36));
-  const int sw = static_cast<int>(f.I(40)), sh = static_cast<int>(f.I(44));
+  const double sx = f.I(32), sy = f.I(36), sw = f.I(40), sh = f.I(44);
   const auto header = f.Bytes(f.U(48), 12);
   const bool topDown = (header[0] | header[1] << 8) >= 40 && (header[11] & 0x80);
-  const int top = topDown ? sy : raster->height - sy - sh;
-  const TRect source{sx, top, sx + sw, top + sh};
+  const TRect source = SourceRect(sx, topDown ? sy : raster->height - sy - sh, sw, sh);
   if (type == kStretchDiBits) {
     pb.Bitmap(f.Point(24), f.Point(72), *raster, source, f.U(68));
   } else {
-    pb.Bitmap(f.Point(24), {double(sw), double(sh)}, *raster, source, kRopSrcCopy);
+    pb.Bitmap(f.Point(24), {sw, sh}, *raster, source, kRopSrcCopy);
   }
 }
 

@@ -52,6 +52,10 @@ Raster PrepareBitmap(const Raster& raster, const TRect& source, bool flipX, bool
 
 }  // namespace
 
+TRect SourceRect(double left, double top, double width, double height) {
+  return {ToDevice(left), ToDevice(top), ToDevice(left + width), ToDevice(top + height)};
+}
+
 Playback::Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest)
     : document_(document), canvas_(canvas), dest_(dest), dc_(document, dest) {}
 

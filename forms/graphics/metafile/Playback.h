@@ -27,6 +27,9 @@ inline constexpr std::uint32_t kRopNop = 0x00AA0029;
 inline constexpr std::uint32_t kEtoOpaque = 2;
 inline constexpr std::uint32_t kEtoClipped = 4;
 
+// A bitmap's source rectangle from a record's fields, clamped so that no edge overflows.
+TRect SourceRect(double left, double top, double width, double height);
+
 class Playback {
  public:
   Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest);
