@@ -97,6 +97,8 @@ const char* ToString(CloseBy route) {
   return "?";
 }
 
+void PrintTo(CloseBy route, std::ostream* out) { *out << ToString(route); }
+
 class SettingsTest : public DesktopTest {
  protected:
   static ProgramUnderTest Launch(std::optional<std::string> settings) {
