@@ -51,8 +51,12 @@ void TForm::CreatePeer() {
 void TForm::Show() {
   CreatePeer();
   if (!shownBefore_ && position_ == TPosition::poScreenCenter) {
-    SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width()) / 2,
-              (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2, Width(), Height());
+    // The whole window, frame included, is centred; the frame lies outside the bounds.
+    const TRect frame = peer_->FrameExtents();
+    const int outerWidth = Width() + frame.left + frame.right;
+    const int outerHeight = Height() + frame.top + frame.bottom;
+    SetBounds((GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2,
+              (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2, Width(), Height());
   }
   shownBefore_ = true;
   SetVisible(true);

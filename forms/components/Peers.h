@@ -35,6 +35,9 @@ class IWindowPeer : public IControlPeer {
   virtual void SetStayOnTop(bool stayOnTop) = 0;
   virtual void BringToFront() = 0;
   virtual void Repaint() = 0;  // paints now, not at the next idle moment
+  // How far the window's frame (title bar, borders) reaches beyond the client area on each
+  // side, as far as it is known before the window is shown; all zero when there is none.
+  virtual TRect FrameExtents() const = 0;
 };
 
 class IImagePeer : public IControlPeer {

@@ -67,6 +67,21 @@ void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
   form_.HandleContextPopup({at.x(), at.y()}, event->reason() == QContextMenuEvent::Keyboard);
 }
 
+// The frame's size is known only once the window manager has framed the mapped window, so a
+// window centred before that comes out too low and to the right by its title bar and borders;
+// the first paint (the window is framed and mapped by then) puts the whole window in the centre.
+void QtFormWidget::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!centrePending_ || !windowHandle()) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  centrePending_ = false;
+  const int outerWidth = form_.Width() + frame.left() + frame.right();
+  const int outerHeight = form_.Height() + frame.top() + frame.bottom();
+  form_.SetBounds((backend::SystemMetric(0) - outerWidth) / 2,
+                  (backend::SystemMetric(1) - outerHeight) / 2, form_.Width(), form_.Height());
+}
+
 bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* target = qobject_cast<QWidget*>(watched);
@@ -93,17 +108,21 @@ QtWindowPeer::QtWindowPeer(TForm& form)
 QtWindowPeer::~QtWindowPeer() = default;
 
 void QtWindowPeer::SetBounds(const TRect& bounds) {
-  if (form_.BorderStyle() == TFormBorderStyle::bsNone) {
-    widget_->setGeometry(ToQRect(bounds));
-  } else {
-    widget_->move(bounds.left, bounds.top);
-    widget_->resize(bounds.Width(), bounds.Height());
-  }
+  // Left and top place the window's frame; the client area lies inside it. Qt positions a
+  // window that has not been shown yet by its client area, so the frame is added here.
+  const TRect frame = FrameExtents();
+  widget_->setGeometry(bounds.left + frame.left, bounds.top + frame.top, bounds.Width(),
+                       bounds.Height());
   if (form_.BorderStyle() == TFormBorderStyle::bsDialog) widget_->setFixedSize(widget_->size());
 }
 
 void QtWindowPeer::SetVisible(bool visible) {
   if (visible) KeepAboveMainForm();
+  if (visible && !widget_->isVisible() && !everShown_ &&
+      form_.Position() == TPosition::poScreenCenter && FrameExtents() == TRect{}) {
+    widget_->CentreWhenFramed();
+  }
+  if (visible) everShown_ = true;
   widget_->setVisible(visible);
 }
 
@@ -163,6 +182,13 @@ void QtWindowPeer::BringToFront() {
 }
 
 void QtWindowPeer::Repaint() { widget_->repaint(); }
+
+TRect QtWindowPeer::FrameExtents() const {
+  if (form_.BorderStyle() == TFormBorderStyle::bsNone) return {};
+  widget_->winId();  // the window manager answers for a native window only
+  const QMargins margins = widget_->windowHandle()->frameMargins();
+  return {margins.left(), margins.top(), margins.right(), margins.bottom()};
+}
 
 QWidget& WidgetOf(IControlPeer& peer) { return dynamic_cast<QtWidgetPeer&>(peer).Widget(); }
 

@@ -15,14 +15,19 @@ class QtFormWidget : public QWidget {
  public:
   explicit QtFormWidget(TForm& form);
 
+  // Centre the whole window, frame included, once the window manager has framed it.
+  void CentreWhenFramed() { centrePending_ = true; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   TForm& form_;
+  bool centrePending_ = false;
 };
 
 class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {
@@ -40,6 +45,7 @@ class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {
   void SetStayOnTop(bool stayOnTop) override;
   void BringToFront() override;
   void Repaint() override;
+  TRect FrameExtents() const override;
 
   QWidget& Widget() override { return *widget_; }
 
@@ -49,6 +55,7 @@ class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {
 
   TForm& form_;
   std::unique_ptr<QtFormWidget> widget_;
+  bool everShown_ = false;
 };
 
 }  // namespace forms::qt
