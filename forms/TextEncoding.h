@@ -43,6 +43,9 @@ std::string DecodeText(std::span<const std::uint8_t> bytes, TextEncoding encodin
 std::optional<std::vector<std::uint8_t>> EncodeText(std::string_view text, TextEncoding encoding);
 
 // Whether `bytes` are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 bool IsValidUtf8(std::span<const std::uint8_t> bytes);
 bool IsValidUtf8(std::string_view text);
 
