@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for a number of seconds, starting from its generated seeds and
 # the corpus earlier runs grew:   fuzz/run.sh TARGET SECONDS
-# TARGET is one of: ini bmp ico jpeg tiff file_ext. Needs clang and libclang-rt-14-dev.
+# TARGET is one of: ini bmp ico jpeg tiff file_ext metafile. Needs clang and libclang-rt-14-dev.
 # A crash leaves its input in build-fuzz/crashes/TARGET/; add it to tests/unit/data/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$#" -ne 2 ]; then
-  echo "usage: $0 TARGET SECONDS (TARGET: ini bmp ico jpeg tiff file_ext)" >&2
+  echo "usage: $0 TARGET SECONDS (TARGET: ini bmp ico jpeg tiff file_ext metafile)" >&2
   exit 2
 fi
 target=$1
@@ -20,7 +20,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${target}_fuzzer" fuzz_seeds
 build=build-fuzz
 "$build/fuzz/fuzz_seeds" "$build/seeds"
-mkdir -p "$build/corpus/$target" "$build/crashes/$target"
+mkdir -p "$build/corpus/$target" "$build/crashes/$target" "$build/seeds/$target"
 
 # The program's promises bound each input: no hang (10 s is far above any honest decode of a
 # fuzz-sized file), no allocation above the 256 MiB pixel limit, and a decode's memory within
