@@ -15,6 +15,7 @@
 #include "forms/qt/QtCanvas.h"
 #include "support/BmpWriter.h"
 #include "support/MetafileWriter.h"
+#include "support/QtEnvironment.h"
 
 namespace forms {
 namespace {
@@ -23,21 +24,8 @@ namespace wmf = metafile::wmf;
 namespace emf = metafile::emf;
 using test::Params;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    application_ = std::make_unique<TApplication>();
-    Application->Initialize();
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<TApplication> application_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
 
 QImage Render(const TGraphic& graphic, int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);

@@ -26,25 +26,13 @@
 #include "forms/qt/QtLabel.h"
 #include "forms/qt/QtRadioButton.h"
 #include "support/BmpWriter.h"
+#include "support/QtEnvironment.h"
 
 namespace forms {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    application_ = std::make_unique<TApplication>();
-    Application->Initialize();
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<TApplication> application_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
 
 constexpr char kLongJapanese[] =
     "画像ファイルが見つからないため、表示する色を黒に切り替えました。"
