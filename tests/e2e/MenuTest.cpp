@@ -380,16 +380,22 @@ class MenuAboutTest : public MenuTest {
     ASSERT_TRUE(client.has_value());
     EXPECT_EQ(client->width, kAboutWidth);
     EXPECT_EQ(client->height, kAboutHeight);
-    // The window manager's frame may add a title bar, so the frame is what gets centred.
-    const auto frame = RootGeometry(X(), TopLevelAncestor(X(), about).value_or(about));
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_LE(std::abs(2 * frame->x + frame->width - Width()), 2)
-        << "frame " << frame->ToString() << ", client area " << client->ToString();
-    EXPECT_LE(std::abs(2 * frame->y + frame->height - Height()), 2)
-        << "frame " << frame->ToString() << ", client area " << client->ToString();
+    // The window manager's frame may add a title bar, so the frame is what gets centred. Its
+    // size is known only once the window manager has framed the window, so the window may
+    // first stand centred by its client area and move into place at its first paint.
+    std::optional<Rect> frame;
+    const auto frameCentred = [&] {
+      frame = RootGeometry(X(), TopLevelAncestor(X(), about).value_or(about));
+      return frame && std::abs(2 * frame->x + frame->width - Width()) <= 2 &&
+             std::abs(2 * frame->y + frame->height - Height()) <= 2;
+    };
+    EXPECT_TRUE(PollUntil(kWindowTimeout, frameCentred))
+        << "frame " << (frame ? frame->ToString() : "none") << ", client area "
+        << RootGeometry(X(), about).value_or(Rect{}).ToString();
     // And it is what the user sees there: the dialog's face, not the cover's black.
+    const Rect placed = RootGeometry(X(), about).value_or(*client);
     EXPECT_TRUE(WaitForPixels(
-        X(), {{{client->x + 4, client->y + client->height - 4}, QtButtonFace(), "dialog face"}}));
+        X(), {{{placed.x + 4, placed.y + placed.height - 4}, QtButtonFace(), "dialog face"}}));
   }
 
   Point OkButtonCentre(Window about) const {
