@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 
 #include "forms/Exceptions.h"
@@ -515,6 +519,54 @@ TEST_F(IniFileTest, FullDiskKeepsTheOldFile) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
   EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+// A save killed at any moment: each of its writes replaces the whole file or nothing, so what
+// is left is always a complete file whose every value is the old or the new one; never a
+// truncated, empty or missing file. The child saves two settings alternately until killed.
+TEST_F(IniFileTest, SaveKilledAtAnyMomentLeavesACompleteFile) {
+  struct Values {
+    int color;
+    std::string image;
+    std::string protect;
+  };
+  const Values first{1, "C:\\pictures\\first.jpg", "shift"};
+  const Values second{3, std::string(300, 'x') + ".bmp", "mouse"};
+  Save(Ini(), first.color, first.image, first.protect);
+  std::set<std::string> complete;  // every mix of the two saves' values, in the file's layout
+  for (const int color : {first.color, second.color}) {
+    for (const std::string& image : {first.image, second.image}) {
+      for (const std::string& protect : {first.protect, second.protect}) {
+        complete.insert("[Window]\r\nColor=" + std::to_string(color) + "\r\nImageFile=" + image +
+                        "\r\n[Protect]\r\nProtect=" + protect + "\r\n");
+      }
+    }
+  }
+  ASSERT_EQ(complete.count(Contents()), 1u) << Contents();
+
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
+  for (int round = 0; round < 150; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1) << std::strerror(errno);
+    if (child == 0) {
+      for (bool odd = false;; odd = !odd) {
+        const Values& values = odd ? first : second;
+        try {
+          Save(Ini(), values.color, values.image, values.protect);
+        } catch (...) {
+          ::_exit(3);
+        }
+      }
+    }
+    ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself: a write was refused";
+    const std::string left = Contents();
+    ASSERT_EQ(complete.count(left), 1u) << "after round " << round << ": [" << left << "]";
+  }
 }
 
 // --- Encodings -------------------------------------------------------------------------
