@@ -18,6 +18,7 @@
 #include "support/PopupMenus.h"
 #include "support/ProgramUnderTest.h"
 #include "support/QuadrantPicture.h"
+#include "support/ScratchMount.h"
 #include "support/ScreenPixels.h"
 #include "support/Screenshot.h"
 #include "support/TempFolder.h"
@@ -458,6 +459,93 @@ INSTANTIATE_TEST_SUITE_P(Routes, SettingsReadOnlyTest,
                            }
                            return std::string("Unknown");
                          });
+
+// ---------------------------------------------------------------------------------------
+// The folder fails the save at close: the error box once, exit status zero, and the old
+// settings file as it was (or, with the folder gone, nothing made anew).
+
+enum class FolderFault { kReadOnly, kFull, kVanished };
+
+struct FolderFaultCase {
+  const char* name;
+  FolderFault fault;
+  friend void PrintTo(const FolderFaultCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SettingsFolderFaultTest : public SettingsTest,
+                                public ::testing::WithParamInterface<FolderFaultCase> {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    if (IsSkipped()) return;
+    if (GetParam().fault != FolderFault::kVanished && !ScratchMount::Available()) {
+      GTEST_SKIP() << "no right to mount file systems for the faults";
+    }
+  }
+
+  void Start(const std::string& settings) {
+    LaunchOptions options;
+    options.settings = settings;
+    if (GetParam().fault == FolderFault::kFull) {
+      // Room for the program and its settings file, and a little more to fill later.
+      const auto size = std::filesystem::file_size(ORVANTA_PROGRAM) + 256 * 1024;
+      options.prepare_folder = [this, size](const std::filesystem::path& folder) {
+        mount_.emplace(ScratchMount::Tmpfs(folder, size));
+      };
+    }
+    app_.emplace(X(), ORVANTA_PROGRAM, options);
+  }
+
+  void InjectFault() {
+    const auto folder = app_->folder();
+    switch (GetParam().fault) {
+      case FolderFault::kReadOnly:
+        mount_.emplace(ScratchMount::ReadOnlyView(folder));
+        ASSERT_TRUE(mount_->Mounted()) << "cannot make " << folder << " read-only";
+        break;
+      case FolderFault::kFull:
+        ASSERT_TRUE(mount_ && mount_->Mounted()) << "no tmpfs under " << folder;
+        ASSERT_TRUE(FillFileSystem(folder));
+        break;
+      case FolderFault::kVanished:
+        std::filesystem::remove_all(folder);
+        break;
+    }
+  }
+
+  // Destroyed in reverse: the mount goes before the program's folder is cleared away.
+  std::optional<ProgramUnderTest> app_;
+  std::optional<ScratchMount> mount_;
+};
+
+TEST_P(SettingsFolderFaultTest, ReportsTheFailedSaveOnceAndKeepsTheOldFile) {
+  const std::string original = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
+  ASSERT_NO_FATAL_FAILURE(Start(original));
+  const Window cover = ExpectCover(*app_);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  ASSERT_NO_FATAL_FAILURE(InjectFault());
+  ASSERT_NO_FATAL_FAILURE(RequestClose(*app_, cover, CloseBy::kMenu));
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(*app_, kErrorTitle));
+  EXPECT_TRUE(EndsWithZero(*app_));
+  if (GetParam().fault == FolderFault::kVanished) {
+    EXPECT_FALSE(std::filesystem::exists(app_->folder())) << "the save made the folder again";
+  } else {
+    EXPECT_EQ(ReadWholeFile(SettingsFile(*app_)), original);
+    for (const auto& entry : std::filesystem::directory_iterator(app_->folder())) {
+      const auto name = entry.path().filename().string();
+      EXPECT_TRUE(name == "orvanta" || name == "orvanta.ini" || name == "filler")
+          << "left behind: " << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SettingsFolderFaultTest,
+    ::testing::Values(FolderFaultCase{"ReadOnlyFolder", FolderFault::kReadOnly},
+                      FolderFaultCase{"FullFileSystem", FolderFault::kFull},
+                      FolderFaultCase{"VanishedFolder", FolderFault::kVanished}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace forms::e2e

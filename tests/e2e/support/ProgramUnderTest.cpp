@@ -10,6 +10,7 @@ namespace {
 
 std::filesystem::path Install(const TempFolder& folder, const std::filesystem::path& program,
                               const LaunchOptions& options) {
+  if (options.prepare_folder) options.prepare_folder(folder.path());
   const auto target = folder.path() / options.file_name;
   std::filesystem::copy_file(program, target);
   std::filesystem::permissions(target, std::filesystem::perms::owner_all,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ struct LaunchOptions {
   std::optional<std::string> settings;          // orvanta.ini text; none = no settings file
   std::vector<NamedFile> files;                 // extra files beside the program (pictures)
   std::vector<NamedFile> working_folder_files;  // files in the folder it is started from
+  // Runs on the fresh, empty program folder before anything is put there.
+  std::function<void(const std::filesystem::path&)> prepare_folder;
 };
 
 class ProgramUnderTest {
