@@ -2,8 +2,8 @@
 // writes, encodings and hostile files.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/mount.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

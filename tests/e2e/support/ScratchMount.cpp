@@ -32,8 +32,7 @@ ScratchMount ScratchMount::ReadOnlyView(const std::filesystem::path& folder) {
     return mount;
   }
   mount.mounted_ = true;  // undone by the destructor even if the next step fails
-  if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
-      0) {
+  if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
     ::umount2(folder.c_str(), MNT_DETACH);
     mount.mounted_ = false;
   }

@@ -62,4 +62,12 @@ std::vector<std::uint8_t> WriteIconDib32(const forms::Raster& raster) {
   return WriteIconDib(spec, clear);
 }
 
+IcoEntrySpec IcoEntry(std::uint8_t size, std::uint16_t bitCount, std::vector<std::uint8_t> data) {
+  IcoEntrySpec entry;
+  entry.width = entry.height = size;
+  entry.bitCount = bitCount;
+  entry.data = std::move(data);
+  return entry;
+}
+
 }  // namespace forms::test

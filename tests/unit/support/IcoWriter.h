@@ -22,6 +22,9 @@ struct IcoEntrySpec {
   std::optional<std::uint32_t> offset;  // overrides where the data was put
 };
 
+// A square entry of `size` pixels (0 for 256) holding `data`.
+IcoEntrySpec IcoEntry(std::uint8_t size, std::uint16_t bitCount, std::vector<std::uint8_t> data);
+
 // The directory, then every entry's data in order.
 std::vector<std::uint8_t> WriteIco(const std::vector<IcoEntrySpec>& entries,
                                    std::uint16_t reserved = 0, std::uint16_t type = 1);

@@ -1,0 +1,109 @@
+// Broken and hostile pictures through the real program: a file it cannot read gets the error
+// box once and leaves the button face; one it can read in part is shown. Either way the
+// program keeps running and its memory stays within a fixed margin of an ordinary start.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "support/DesktopSession.h"
+#include "support/HostilePictures.h"
+#include "support/Input.h"
+#include "support/ProgramUnderTest.h"
+#include "support/QtReference.h"
+#include "support/ScreenPixels.h"
+#include "support/TempFolder.h"
+#include "support/TestBmp.h"
+#include "support/WindowActions.h"
+#include "support/WindowQueries.h"
+
+namespace forms::e2e {
+namespace {
+
+const std::string kErrorTitle = "エラー";
+
+// What a hostile file may cost above an ordinary picture: far below any decode of the
+// sizes these files claim (gigabytes), above the noise of a toolkit's caches.
+constexpr long kMarginKiB = 48 * 1024;
+
+// The most the process has held in memory so far (VmHWM), in KiB; nullopt when unreadable.
+std::optional<long> PeakResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
+
+class HostilePictureTest : public DesktopTest,
+                           public ::testing::WithParamInterface<test::HostilePicture> {
+ protected:
+  // Starts the program on the picture stored as picture.`extension` and shows the cover.
+  ProgramUnderTest Launch(const std::string& extension, const std::string& bytes) {
+    const auto picture = pictures_.WriteFile("picture." + extension, bytes);
+    LaunchOptions options;
+    options.settings = "[Window]\nColor=3\nImageFile=" + picture.string() + "\n";
+    return ProgramUnderTest(X(), ORVANTA_PROGRAM, options);
+  }
+
+  // The peak memory of a start with a small good picture, once for the suite.
+  long OrdinaryPeakKiB() {
+    static std::optional<long> peak;
+    if (!peak) {
+      auto app = Launch("bmp", MakeBmp24(32, 32, [](int x, int y) {
+                          return QuadrantColour(x, y, 32, 32);
+                        }));
+      Window cover = 0;
+      EXPECT_TRUE(app.WaitForMainWindow(&cover));
+      EXPECT_TRUE(WaitForPixels(X(), {{{Width() / 4, Height() / 4}, kRed, "the picture"}}));
+      peak = PeakResidentKiB(app.pid());
+      EXPECT_TRUE(peak.has_value());
+    }
+    return peak.value_or(0);
+  }
+
+  TempFolder pictures_{"orvanta-e2e-pictures"};
+};
+
+TEST_P(HostilePictureTest, ReportedOrShownWithBoundedMemoryAndTheProgramRuns) {
+  const long ordinary = OrdinaryPeakKiB();
+  ASSERT_GT(ordinary, 0);
+  const test::HostilePicture& picture = GetParam();
+  auto app = Launch(picture.extension, std::string(picture.bytes.begin(), picture.bytes.end()));
+  if (picture.refused) {
+    Window box = 0;
+    ASSERT_TRUE(app.WaitForWindowTitled(kErrorTitle, &box));
+    const auto peak = PeakResidentKiB(app.pid());
+    ASSERT_TRUE(peak.has_value());
+    EXPECT_LE(*peak, ordinary + kMarginKiB) << "KiB at the error box; an ordinary start takes "
+                                            << ordinary << " KiB";
+    ASSERT_TRUE(ActivateWindow(X(), box));
+    PressKey(X(), XK_Return);
+    ASSERT_TRUE(app.WaitUntilNoWindowTitled(kErrorTitle));
+    EXPECT_TRUE(WaitForPixels(X(), UniformPixels(Width(), Height(), QtButtonFace())));
+  } else {
+    Window cover = 0;
+    ASSERT_TRUE(app.WaitForMainWindow(&cover));
+    EXPECT_EQ(app.WindowTitled(kErrorTitle), std::nullopt) << "an error box for a readable file";
+    const auto peak = PeakResidentKiB(app.pid());
+    ASSERT_TRUE(peak.has_value());
+    EXPECT_LE(*peak, ordinary + kMarginKiB) << "KiB with the picture shown; an ordinary start "
+                                            << "takes " << ordinary << " KiB";
+  }
+  EXPECT_TRUE(app.IsRunning()) << app.Output();
+  app.Terminate();
+  const auto status = app.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+  EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HostilePictureTest, ::testing::ValuesIn(test::HostilePictures()),
+                         [](const auto& info) {
+                           return info.param.extension + "_" + info.param.name;
+                         });
+
+}  // namespace
+}  // namespace forms::e2e

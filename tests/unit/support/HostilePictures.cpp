@@ -1,0 +1,159 @@
+#include "support/HostilePictures.h"
+
+#include <climits>
+
+#include "forms/graphics/metafile/EmfRecords.h"
+#include "forms/graphics/metafile/MetafileLimits.h"
+#include "forms/graphics/metafile/WmfRecords.h"
+#include "support/BmpWriter.h"
+#include "support/IcoWriter.h"
+#include "support/JpegWriter.h"
+#include "support/MetafileWriter.h"
+#include "support/PngWriter.h"
+#include "support/SmallPictures.h"
+#include "support/TiffWriter.h"
+
+namespace forms::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Collection {
+ public:
+  Collection(std::string format, std::string extension)
+      : format_(std::move(format)), extension_(std::move(extension)) {}
+  void Refused(std::string name, Bytes bytes) { Add(std::move(name), std::move(bytes), true); }
+  void Shown(std::string name, Bytes bytes) { Add(std::move(name), std::move(bytes), false); }
+  void MoveInto(std::vector<HostilePicture>& all) {
+    for (auto& picture : pictures_) all.push_back(std::move(picture));
+  }
+
+ private:
+  void Add(std::string name, Bytes bytes, bool refused) {
+    pictures_.push_back({format_, extension_, std::move(name), std::move(bytes), refused});
+  }
+  std::string format_, extension_;
+  std::vector<HostilePicture> pictures_;
+};
+
+void Bmp(Collection& files) {
+  auto with = [](auto change) {
+    DibSpec spec = SmallDib(24);
+    change(spec);
+    return WriteBmp(spec);
+  };
+  files.Refused("bpp30000", with([](DibSpec& s) { s.bitCount = 30000; }));
+  files.Refused("gigabytes", with([](DibSpec& s) { s.width = s.height = INT_MAX; }));
+  files.Refused("headerSize", with([](DibSpec& s) { s.headerSize = 0xFFFFFFF0; }));
+  files.Refused("planes", with([](DibSpec& s) { s.planes = 7; }));
+  files.Refused("negativeWidth", with([](DibSpec& s) { s.width = -4; }));
+  files.Refused("threeMillion", with([](DibSpec& s) {
+                  s.width = 3000000;
+                  s.height = 2000000;
+                }));
+  files.Refused("truncated", Truncated(WriteBmp(SmallDib(24)), 60));
+  // RLE8: runs and an absolute run that reach past the row and the picture.
+  DibSpec rle = SmallDib(8);
+  rle.compression = 1;
+  rle.pixels = {255, 1, 0, 2, 200, 200, 0, 0, 0, 255, 1, 2, 3};
+  files.Shown("rleOverrun", WriteBmp(rle));
+  DibSpec rleTopDown = rle;
+  rleTopDown.height = -3;
+  files.Refused("rleTopDown", WriteBmp(rleTopDown));
+  DibSpec badIndex = SmallDib(8);
+  badIndex.palette.resize(2);
+  badIndex.colorsUsed = 2;
+  files.Shown("paletteIndex", WriteBmp(badIndex));
+  DibSpec hugePalette = SmallDib(8);
+  hugePalette.colorsUsed = 0x7FFFFFFF;
+  files.Shown("paletteSize", WriteBmp(hugePalette));
+}
+
+void Ico(Collection& files) {
+  const IcoEntrySpec small = IcoEntry(16, 32, WriteIconDib32(GradientPicture(16, 16, true)));
+  IcoEntrySpec outside = small;
+  outside.offset = 0xFFFFFF00u;
+  files.Refused("offset", WriteIco({outside}));
+  IcoEntrySpec oversized = small;
+  oversized.size = 0x7FFFFFFFu;
+  files.Refused("size", WriteIco({oversized}));
+  files.Refused("pngHuge", WriteIco({IcoEntry(0, 32, WritePngHeaderOnly(100000, 100000))}));
+  files.Refused("cursor", WriteIco({small}, 0, 2));
+  files.Refused(
+      "truncated",
+      Truncated(WriteIco({IcoEntry(0, 32, WritePng(GradientPicture(20, 12, true)))}), 60));
+}
+
+// The frame header's height and width set to 65535 in a small file: a memory bomb.
+Bytes WithHugeFrame(Bytes jpeg) {
+  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = jpeg[i + 6] = jpeg[i + 7] = jpeg[i + 8] = 0xFF;
+      break;
+    }
+  }
+  return jpeg;
+}
+
+void Jpeg(Collection& files) {
+  const Raster picture = GradientPicture(40, 24);
+  files.Refused("frameSizeProgressive",
+                WithHugeFrame(WriteJpeg(picture, JpegOptions{.progressive = true})));
+  files.Refused("frameSizeBaseline", WithHugeFrame(WriteJpeg(picture)));
+  files.Refused("truncated", Truncated(WriteJpeg(picture), 200));
+}
+
+void Tiff(Collection& files) {
+  const Raster picture = GradientPicture(24, 16);
+  files.Refused("truncated", Truncated(WriteTiff({TiffPage{picture}}), 100));
+  // Width 0xFFFFFFFF in the first directory entry (a LONG), which the writer puts first.
+  Bytes huge = WriteTiff({TiffPage{picture}});
+  const std::size_t ifd =
+      huge[4] | huge[5] << 8 | huge[6] << 16 | static_cast<std::size_t>(huge[7]) << 24;
+  if (ifd + 14 <= huge.size()) {
+    huge[ifd + 4] = 4;  // LONG
+    huge[ifd + 5] = 0;
+    for (int i = 0; i < 4; ++i) huge[ifd + 10 + i] = 0xFF;
+  }
+  files.Refused("width", huge);
+}
+
+void Wmf(Collection& files) {
+  namespace wmf = metafile::wmf;
+  const PlaceableHeader box{0, 0, 100, 100};
+  const Params rectangle = Params().I16(1).I16(1).I16(0).I16(0);
+  files.Refused("recordPastEnd",
+                WmfWriter().Record(wmf::kRectangle, rectangle, 0x7FFFFFFF).Bytes(box));
+  files.Refused("polygonPastData",
+                WmfWriter()
+                    .Record(wmf::kPolygon, Params().U16(0xFFFF).I16(0).I16(0).I16(5).I16(5))
+                    .Bytes(box));
+}
+
+void Emf(Collection& files) {
+  namespace emf = metafile::emf;
+  EmfWriter deep;
+  for (int i = 0; i <= metafile::kMaxSaveDepth; ++i) deep.Record(emf::kSaveDc, Params());
+  files.Refused("savesTooDeep", deep.Bytes());
+  files.Refused(
+      "recordUnaligned",
+      EmfWriter().Record(emf::kRectangle, Params().I32(0).I32(0).I32(1).I32(1), 26).Bytes());
+}
+
+}  // namespace
+
+std::vector<HostilePicture> HostilePictures() {
+  std::vector<HostilePicture> all;
+  Collection bmp("bmp", "bmp"), ico("ico", "ico"), jpeg("jpeg", "jpg"), tiff("tiff", "tif"),
+      wmf("metafile", "wmf"), emf("metafile", "emf");
+  Bmp(bmp);
+  Ico(ico);
+  Jpeg(jpeg);
+  Tiff(tiff);
+  Wmf(wmf);
+  Emf(emf);
+  for (Collection* collection : {&bmp, &ico, &jpeg, &tiff, &wmf, &emf}) collection->MoveInto(all);
+  return all;
+}
+
+}  // namespace forms::test
