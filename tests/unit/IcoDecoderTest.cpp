@@ -42,14 +42,6 @@ Raster Square(int side, std::uint32_t colour) {
   return r;
 }
 
-IcoEntrySpec Entry(std::uint8_t side, std::uint16_t bitCount, std::vector<std::uint8_t> data) {
-  IcoEntrySpec e;
-  e.width = e.height = side;
-  e.bitCount = bitCount;
-  e.data = std::move(data);
-  return e;
-}
-
 TEST(IcoDib, AndMaskMakesPixelsTransparent) {
   const Raster r = DecodeDib(Indexed2x2({{false, true}, {false, false}}), DibKind::IconMask);
   ASSERT_EQ(r.width, 2);
@@ -111,10 +103,10 @@ TEST(IcoDib, MalformedImagesAreRefused) {
 
 TEST(IcoDecoder, PicksLargestThenDeepestEntry) {
   const std::vector<IcoEntrySpec> entries = {
-      Entry(16, 32, test::WriteIconDib32(Square(16, kRed))),
-      Entry(48, 8, test::WriteIconDib32(Square(48, kRed))),
-      Entry(48, 32, test::WriteIconDib32(Square(48, kGreen))),
-      Entry(32, 32, test::WriteIconDib32(Square(32, kRed))),
+      test::IcoEntry(16, 32, test::WriteIconDib32(Square(16, kRed))),
+      test::IcoEntry(48, 8, test::WriteIconDib32(Square(48, kRed))),
+      test::IcoEntry(48, 32, test::WriteIconDib32(Square(48, kGreen))),
+      test::IcoEntry(32, 32, test::WriteIconDib32(Square(32, kRed))),
   };
   const Raster r = DecodeIco(WriteIco(entries));
   EXPECT_EQ(r.width, 48);
@@ -135,19 +127,19 @@ TEST(IcoDecoder, ZeroSizeMeans256AndZeroDepthIsReadFromTheImage) {
   };
   const std::vector<Case> cases = {
       {"dibHeaders",
-       {Entry(0, 0, test::WritePng(Square(5, kRed))),               // RGB PNG: 24 bits
-        Entry(0, 0, Indexed2x2({{false, false}, {false, false}})),  // 8 bits
-        Entry(0, 0, test::WriteIconDib32(Square(3, kRed)))},        // 32 bits
+       {test::IcoEntry(0, 0, test::WritePng(Square(5, kRed))),               // RGB PNG: 24 bits
+        test::IcoEntry(0, 0, Indexed2x2({{false, false}, {false, false}})),  // 8 bits
+        test::IcoEntry(0, 0, test::WriteIconDib32(Square(3, kRed)))},        // 32 bits
        3},
       {"pngHeader",
-       {Entry(0, 0, test::WriteIconDib(trueColour, clear)),  // 24 bits
-        Entry(0, 0, test::WritePng(translucent))},           // RGBA PNG: 32 bits
+       {test::IcoEntry(0, 0, test::WriteIconDib(trueColour, clear)),  // 24 bits
+        test::IcoEntry(0, 0, test::WritePng(translucent))},           // RGBA PNG: 32 bits
        4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<IcoEntrySpec> entries = c.entries;
-    entries.insert(entries.begin(), Entry(255, 32, test::WriteIconDib32(Square(2, kRed))));
+    entries.insert(entries.begin(), test::IcoEntry(255, 32, test::WriteIconDib32(Square(2, kRed))));
     EXPECT_EQ(DecodeIco(WriteIco(entries)).width, c.expectedWidth);
   }
 }
@@ -156,17 +148,17 @@ TEST(IcoDecoder, DecodesPngEntry) {
   Raster in = Square(3, kBlue);
   in.pixels[4] = 0x40102030;
   in.hasAlpha = true;
-  const Raster r = DecodeIco(WriteIco({Entry(0, 32, test::WritePng(in))}));
+  const Raster r = DecodeIco(WriteIco({test::IcoEntry(0, 32, test::WritePng(in))}));
   EXPECT_EQ(r.pixels, in.pixels);
   EXPECT_TRUE(r.hasAlpha);
 }
 
 std::vector<std::uint8_t> Ico(std::optional<std::uint32_t> size,
                               std::optional<std::uint32_t> offset) {
-  IcoEntrySpec e = Entry(2, 8, Indexed2x2({{false, false}, {false, false}}));
+  IcoEntrySpec e = test::IcoEntry(2, 8, Indexed2x2({{false, false}, {false, false}}));
   e.size = size;
   e.offset = offset;
-  return WriteIco({Entry(1, 8, Indexed2x2({{false, false}, {false, false}})), e});
+  return WriteIco({test::IcoEntry(1, 8, Indexed2x2({{false, false}, {false, false}})), e});
 }
 
 TEST(IcoDecoder, MalformedFilesAreRefused) {
@@ -178,8 +170,10 @@ TEST(IcoDecoder, MalformedFilesAreRefused) {
   corruptBest[good.size() - lastImage + 12] = 7;  // the planes of the larger, 2x2 image
   const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
       {"empty", {}},
-      {"reservedNotZero", WriteIco({Entry(2, 8, Indexed2x2({{false, false}, {false, false}}))}, 1)},
-      {"cursorFile", WriteIco({Entry(2, 8, Indexed2x2({{false, false}, {false, false}}))}, 0, 2)},
+      {"reservedNotZero",
+       WriteIco({test::IcoEntry(2, 8, Indexed2x2({{false, false}, {false, false}}))}, 1)},
+      {"cursorFile",
+       WriteIco({test::IcoEntry(2, 8, Indexed2x2({{false, false}, {false, false}}))}, 0, 2)},
       {"noEntries", WriteIco({})},
       {"truncatedDirectory", truncatedDirectory},
       {"offsetPastEnd", Ico(std::nullopt, static_cast<std::uint32_t>(good.size()))},
