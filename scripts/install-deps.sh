@@ -12,6 +12,11 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth openbox xdotool x11-utils libx11-dev libxfixes-dev libxtst-dev
 )
+# `install-deps.sh bench` adds what the benchmarks need: Google Benchmark, the X Damage
+# extension's client library and djpeg, the decoding reference.
+if [ "${1:-}" = "bench" ]; then
+  packages+=(libbenchmark-dev libxdamage-dev libjpeg-turbo-progs)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

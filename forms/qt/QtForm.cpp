@@ -11,6 +11,7 @@
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
+#include "forms/qt/QtFirstFrame.h"
 
 namespace forms {
 namespace qt {
@@ -72,6 +73,10 @@ void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
 // the first paint (the window is framed and mapped by then) puts the whole window in the centre.
 void QtFormWidget::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
+  if (forgetFirstFrame_) {
+    forgetFirstFrame_ = false;
+    ForgetFirstFrame(*this);
+  }
   if (!centrePending_ || !windowHandle()) return;
   const QMargins frame = windowHandle()->frameMargins();
   if (frame.isNull()) return;
@@ -121,6 +126,10 @@ void QtWindowPeer::SetVisible(bool visible) {
   if (visible && !widget_->isVisible() && !everShown_ &&
       form_.Position() == TPosition::poScreenCenter && FrameExtents() == TRect{}) {
     widget_->CentreWhenFramed();
+  }
+  if (visible && !everShown_) {
+    ShowFirstFrameOnMap(*widget_);
+    widget_->ForgetFirstFrameAtPaint();
   }
   if (visible) everShown_ = true;
   widget_->setVisible(visible);

@@ -1,0 +1,278 @@
+// Start-up speed as a user sees it: the time from launch to the first frame that shows the
+// cover, every frame shown before it, and the peak memory by then, for the program in each
+// display mode and with 24-megapixel pictures, against a bare X window, a bare Qt window and
+// djpeg's decode at the same scale. Runs under an X server with the Damage extension
+// (bench/run.sh starts Xvfb at 1920x1080) and prints a table of medians and the targets.
+//
+// Usage: startup_bench ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS]
+#include <QApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "LaunchedProgram.h"
+#include "XFrameWatcher.h"
+#include "support/BmpWriter.h"
+#include "support/JpegWriter.h"
+#include "support/TiffWriter.h"
+
+namespace {
+
+using bench::Probe;
+using bench::Rgb;
+namespace fs = std::filesystem;
+
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
+constexpr auto kTimeout = std::chrono::seconds(30);
+
+struct Scenario {
+  std::string name;
+  bench::ProgramSetup setup;
+  std::vector<Probe> probes;
+  int tolerance = 2;
+  // Collected over the runs.
+  std::vector<double> coverMs{};
+  std::vector<double> peakMiB{};
+  std::map<std::string, int> framesBefore{};  // what a frame before the cover showed, and how often
+  int misses = 0;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+Rgb ToRgb(std::uint32_t rgb) {
+  return {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
+          static_cast<int>(rgb & 0xFF)};
+}
+
+std::vector<Probe> Uniform(int width, int height, Rgb colour) {
+  std::vector<Probe> probes;
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 4; ++i) {
+      probes.push_back({(2 * i + 1) * width / 8, (2 * j + 1) * height / 6, colour});
+    }
+  }
+  probes.push_back({0, 0, colour});
+  probes.push_back({width - 1, height - 1, colour});
+  return probes;
+}
+
+// Points of the stretched photo away from its edges, with the photo's colour there.
+std::vector<Probe> PhotoProbes(int width, int height) {
+  const auto photo = forms::test::PhotoLike(kPhotoWidth, kPhotoHeight);
+  std::vector<Probe> probes;
+  for (int j = 0; j < 5; ++j) {
+    for (int i = 0; i < 8; ++i) {
+      const int sx = (2 * i + 1) * width / 16, sy = (2 * j + 1) * height / 10;
+      const int px = static_cast<int>((sx + 0.5) * kPhotoWidth / width);
+      const int py = static_cast<int>((sy + 0.5) * kPhotoHeight / height);
+      const Rgb centre = ToRgb(photo(px, py));
+      bool smooth = true;
+      for (int dy = -24; dy <= 24 && smooth; dy += 12) {
+        for (int dx = -24; dx <= 24 && smooth; dx += 12) {
+          smooth = bench::Near(ToRgb(photo(px + dx, py + dy)), centre, 30);
+        }
+      }
+      if (smooth) probes.push_back({sx, sy, centre});
+    }
+  }
+  return probes;
+}
+
+std::string Describe(const bench::Frame& frame) {
+  if (frame.seen.empty()) return "nothing";
+  for (const Rgb& colour : frame.seen) {
+    if (!bench::Near(colour, frame.seen.front(), 0)) return "mixed";
+  }
+  return frame.seen.front().ToString();
+}
+
+void Measure(bench::XFrameWatcher& watcher, Scenario& scenario, bool record) {
+  bench::LaunchedProgram program(scenario.setup);
+  const auto seen = watcher.Watch([&] { program.Start(); }, scenario.probes,
+                                  scenario.tolerance, kTimeout);
+  const auto peak = program.PeakResidentKiB();
+  program.Close();
+  if (!record) return;
+  if (seen.coverMs < 0) {
+    ++scenario.misses;
+    return;
+  }
+  scenario.coverMs.push_back(seen.coverMs);
+  if (peak) scenario.peakMiB.push_back(*peak / 1024.0);
+  for (const auto& frame : seen.frames) {
+    if (!frame.isCover) ++scenario.framesBefore[Describe(frame)];
+  }
+}
+
+struct Inputs {
+  fs::path folder;
+  fs::path baseline, progressive, bmp, tiff;
+};
+
+Inputs MakeInputs() {
+  Inputs inputs;
+  inputs.folder = fs::temp_directory_path() / "orvanta-bench-inputs";
+  fs::create_directories(inputs.folder);
+  const auto write = [](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  inputs.baseline = inputs.folder / "photo-baseline.jpg";
+  inputs.progressive = inputs.folder / "photo-progressive.jpg";
+  inputs.bmp = inputs.folder / "photo.bmp";
+  inputs.tiff = inputs.folder / "photo.tif";
+  const auto photo = forms::test::PhotoLike(kPhotoWidth, kPhotoHeight);
+  forms::Raster raster = forms::MakeRaster(kPhotoWidth, kPhotoHeight);
+  for (int y = 0; y < kPhotoHeight; ++y) {
+    for (int x = 0; x < kPhotoWidth; ++x) raster.At(x, y) = 0xFF000000u | photo(x, y);
+  }
+  write(inputs.baseline, forms::test::WriteJpeg(raster, {.progressive = false}));
+  write(inputs.progressive, forms::test::WriteJpeg(raster, {.progressive = true}));
+  write(inputs.bmp, forms::test::WriteBmp24(raster));
+  write(inputs.tiff, forms::test::WriteTiff({forms::test::TiffPage{raster}}));
+  return inputs;
+}
+
+Rgb QtButtonFace() {
+  int argc = 1;
+  char name[] = "startup_bench";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  const QColor colour = QApplication::palette().color(QPalette::Button);
+  return {colour.red(), colour.green(), colour.blue()};
+}
+
+// The numerator M of the smallest scale M/8 at which the photo still covers the screen, as
+// the program picks it.
+int CoveringScale(int width, int height) {
+  for (int numerator = 1; numerator < 8; ++numerator) {
+    if ((kPhotoWidth * numerator + 7) / 8 >= width && (kPhotoHeight * numerator + 7) / 8 >= height)
+      return numerator;
+  }
+  return 8;
+}
+
+std::string Settings(int color, const fs::path& picture = {}) {
+  std::string text = "[Window]\r\nColor=" + std::to_string(color) + "\r\n";
+  if (!picture.empty()) text += "ImageFile=" + picture.string() + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS]\n", argv[0]);
+    return 2;
+  }
+  const fs::path orvanta = argv[1];
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
+  try {
+    bench::XFrameWatcher watcher;
+    const int width = watcher.ScreenWidth(), height = watcher.ScreenHeight();
+    const Rgb black{0, 0, 0}, white{255, 255, 255}, buttonFace = QtButtonFace();
+    std::printf("screen %dx%d; making the test pictures (%dx%d)...\n", width, height, kPhotoWidth,
+                kPhotoHeight);
+    std::fflush(stdout);
+    const Inputs inputs = MakeInputs();
+    const auto photo = PhotoProbes(width, height);
+
+    std::vector<Scenario> scenarios = {
+        {"bare X window, black", {argv[2], std::nullopt}, Uniform(width, height, black)},
+        {"bare Qt window, black", {argv[3], std::nullopt}, Uniform(width, height, black)},
+        {"cover, black", {orvanta, Settings(0)}, Uniform(width, height, black)},
+        {"cover, white", {orvanta, Settings(1)}, Uniform(width, height, white)},
+        {"cover, button face", {orvanta, Settings(2)}, Uniform(width, height, buttonFace)},
+        {"JPEG 24 MP baseline", {orvanta, Settings(3, inputs.baseline)}, photo, 40},
+        {"JPEG 24 MP progressive", {orvanta, Settings(3, inputs.progressive)}, photo, 40},
+        {"BMP 24 MP, 24-bit", {orvanta, Settings(3, inputs.bmp)}, photo, 40},
+        {"TIFF 24 MP, uncompressed", {orvanta, Settings(3, inputs.tiff)}, photo, 40},
+    };
+    const int scale = CoveringScale(width, height);
+    const std::string scaleText = std::to_string(scale) + "/8";
+    std::vector<double> djpegBaseline, djpegProgressive;
+
+    std::printf("%d runs after a warm-up, each scenario in turn...\n", runs);
+    std::fflush(stdout);
+    for (int run = 0; run <= runs; ++run) {
+      const bool record = run > 0;  // run 0 warms the caches
+      for (Scenario& scenario : scenarios) Measure(watcher, scenario, record);
+      for (auto [file, times] : {std::pair{&inputs.baseline, &djpegBaseline},
+                                 std::pair{&inputs.progressive, &djpegProgressive}}) {
+        const double ms = bench::RunToEnd(
+            {"/usr/bin/djpeg", "-scale", scaleText, "-outfile", "/dev/null", file->string()});
+        if (record) times->push_back(ms);
+      }
+    }
+
+    const double bareQt = Median(scenarios[1].coverMs);
+    std::printf("\n%-26s %10s %9s %9s %9s  %s\n", "scenario", "median ms", "min ms", "peak MB",
+                "vs Qt", "frames before the cover (colour x count)");
+    for (const Scenario& s : scenarios) {
+      std::string before;
+      for (const auto& [colour, count] : s.framesBefore) {
+        before += colour + " x" + std::to_string(count) + "  ";
+      }
+      if (before.empty()) before = "none";
+      if (s.misses) before += "  (" + std::to_string(s.misses) + " runs never showed it)";
+      const double median = Median(s.coverMs);
+      std::printf("%-26s %10.1f %9.1f %9.1f %9.2f  %s\n", s.name.c_str(), median,
+                  s.coverMs.empty() ? -1.0 : *std::min_element(s.coverMs.begin(), s.coverMs.end()),
+                  Median(s.peakMiB), median / bareQt, before.c_str());
+    }
+    const double djpegB = Median(djpegBaseline), djpegP = Median(djpegProgressive);
+    std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " baseline").c_str(), djpegB);
+    std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " progressive").c_str(), djpegP);
+
+    std::printf("\ntargets:\n");
+    bool met = true;
+    const auto check = [&](bool ok, const std::string& text) {
+      std::printf("  [%s] %s\n", ok ? "met " : "MISS", text.c_str());
+      met = met && ok;
+    };
+    char line[256];
+    for (int i = 2; i <= 4; ++i) {
+      const double ratio = Median(scenarios[i].coverMs) / bareQt;
+      std::snprintf(line, sizeof line, "%s: %.2f x the bare Qt window (<= 1.10)",
+                    scenarios[i].name.c_str(), ratio);
+      check(ratio <= 1.10, line);
+    }
+    const double jpeg = Median(scenarios[5].coverMs);
+    std::snprintf(line, sizeof line,
+                  "JPEG baseline on screen: %.1f ms <= bare Qt %.1f + 1.2 x djpeg %.1f = %.1f ms",
+                  jpeg, bareQt, djpegB, bareQt + 1.2 * djpegB);
+    check(jpeg <= bareQt + 1.2 * djpegB, line);
+    const double peak = Median(scenarios[5].peakMiB);
+    std::snprintf(line, sizeof line, "JPEG baseline peak memory: %.1f MB (< 64)", peak);
+    check(peak < 64, line);
+    for (std::size_t i = 2; i < scenarios.size(); ++i) {
+      int other = 0;
+      for (const auto& [colour, count] : scenarios[i].framesBefore) other += count;
+      std::snprintf(line, sizeof line, "%s: %d frame(s) of another content before the cover",
+                    scenarios[i].name.c_str(), other);
+      check(other == 0, line);
+    }
+    std::printf("(progressive JPEG, BMP and TIFF are shown for reference; the targets name the\n"
+                " baseline JPEG)\n");
+    return met ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "startup_bench: %s\n", error.what());
+    return 2;
+  }
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The start-up comparison: builds the `bench` preset and runs the driver on a fresh Xvfb at
+# 1920x1080 (no window manager), printing medians, ratios and the targets.
+#   bench/run.sh [RUNS]      (RUNS measured runs per scenario after one warm-up; default 7)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target startup_bench
+build=build-bench
+exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
+  "$build/bench/startup_bench" "$build/orvanta" "$build/bench/bare_x_window" \
+  "$build/bench/bare_qt_window" "${1:-7}"
