@@ -6,9 +6,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#include "forms/qt/QtImage.h"
 
 namespace forms::qt {
 namespace {
@@ -26,13 +30,22 @@ std::uint8_t DepthOf(xcb_connection_t* connection, xcb_window_t window) {
   return geometry ? geometry->depth : 0;
 }
 
-// True when the widget shows nothing but its own background: no visible child.
-bool IsPlain(const QWidget& window) {
-  for (const QObject* child : window.children()) {
-    const auto* widget = qobject_cast<const QWidget*>(child);
-    if (widget && !widget->isWindow() && !widget->isHidden()) return false;
+std::vector<QWidget*> VisibleChildren(const QWidget& window) {
+  std::vector<QWidget*> visible;
+  for (QObject* child : window.children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget && !widget->isWindow() && !widget->isHidden()) visible.push_back(widget);
   }
-  return true;
+  return visible;
+}
+
+// The window's first frame when an opaque picture covers all of it (the cover showing a
+// picture): the picture's own rendering, which its first paint then reuses.
+QtImageWidget* CoveringImage(const QWidget& window, const std::vector<QWidget*>& visible) {
+  if (visible.size() != 1) return nullptr;
+  auto* image = qobject_cast<QtImageWidget*>(visible.front());
+  if (!image || !image->CoversItself() || image->geometry() != window.rect()) return nullptr;
+  return image;
 }
 
 // Uploads `image` (32 bits per pixel, BGRX in memory) to a new pixmap of `depth` in strips
@@ -59,7 +72,38 @@ xcb_pixmap_t Upload(xcb_connection_t* connection, xcb_window_t window, std::uint
   return pixmap;
 }
 
+// Takes the background away at the window's first exposure: the server has drawn the first
+// frame by then, and the toolkit paints from here on.
+class ForgetAtFirstExpose : public QObject {
+ public:
+  explicit ForgetAtFirstExpose(QWindow& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose && window_.isExposed()) {
+      window_.removeEventFilter(this);
+      ForgetFirstFrame(window_.winId());
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWindow& window_;
+};
+
 }  // namespace
+
+void ForgetFirstFrame(WId window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection || !window) return;
+  const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window), XCB_CW_BACK_PIXMAP,
+                               &none);
+  xcb_flush(connection);
+}
 
 void ShowFirstFrameOnMap(QWidget& window) {
   xcb_connection_t* connection = Connection();
@@ -67,27 +111,26 @@ void ShowFirstFrameOnMap(QWidget& window) {
   const auto id = static_cast<xcb_window_t>(window.winId());
   const std::uint8_t depth = DepthOf(connection, id);
   if (depth != 24 && depth != 32) return;  // pixels are 0x00RRGGBB only in true colour
-  if (IsPlain(window)) {
+  const auto visible = VisibleChildren(window);
+  if (visible.empty()) {
     // A plain colour costs the server nothing to draw: no pixmap needed.
     const std::uint32_t pixel = window.palette().color(window.backgroundRole()).rgb() & 0xFFFFFF;
     xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
   } else {
-    const QImage frame = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QtImageWidget* image = CoveringImage(window, visible);
+    QImage frame = image ? image->Rendering() : window.grab().toImage();
+    // 32-bit pixels in memory order B, G, R, X: the top byte means nothing to the server.
+    if (frame.format() != QImage::Format_RGB32 && frame.format() != QImage::Format_ARGB32 &&
+        frame.format() != QImage::Format_ARGB32_Premultiplied) {
+      frame = frame.convertToFormat(QImage::Format_RGB32);
+    }
     if (frame.isNull() || frame.width() > 0x7FFF || frame.height() > 0x7FFF) return;
     const xcb_pixmap_t pixmap = Upload(connection, id, depth, frame);
     xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_free_pixmap(connection, pixmap);  // the window keeps it while it is its background
   }
   xcb_flush(connection);
-}
-
-void ForgetFirstFrame(QWidget& window) {
-  xcb_connection_t* connection = Connection();
-  if (!connection || !window.internalWinId()) return;
-  const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
-  xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window.internalWinId()),
-                               XCB_CW_BACK_PIXMAP, &none);
-  xcb_flush(connection);
+  new ForgetAtFirstExpose(*window.windowHandle());  // owned by the window
 }
 
 }  // namespace forms::qt

@@ -6,14 +6,17 @@
 // background is taken away again, so later exposures never show stale content.
 #pragma once
 
+#include <QtGui/qwindowdefs.h>
+
 class QWidget;
 
 namespace forms::qt {
 
-// Call right before the window is first shown. Does nothing off X11.
+// Call right before the window is first shown; the background goes again at the window's
+// first exposure. Does nothing off X11.
 void ShowFirstFrameOnMap(QWidget& window);
 
-// Call once the window has painted itself.
-void ForgetFirstFrame(QWidget& window);
+// Takes the window's background away: the server leaves exposed parts to the toolkit.
+void ForgetFirstFrame(WId window);
 
 }  // namespace forms::qt

@@ -73,10 +73,6 @@ void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
 // the first paint (the window is framed and mapped by then) puts the whole window in the centre.
 void QtFormWidget::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (forgetFirstFrame_) {
-    forgetFirstFrame_ = false;
-    ForgetFirstFrame(*this);
-  }
   if (!centrePending_ || !windowHandle()) return;
   const QMargins frame = windowHandle()->frameMargins();
   if (frame.isNull()) return;
@@ -127,10 +123,7 @@ void QtWindowPeer::SetVisible(bool visible) {
       form_.Position() == TPosition::poScreenCenter && FrameExtents() == TRect{}) {
     widget_->CentreWhenFramed();
   }
-  if (visible && !everShown_) {
-    ShowFirstFrameOnMap(*widget_);
-    widget_->ForgetFirstFrameAtPaint();
-  }
+  if (visible && !everShown_) ShowFirstFrameOnMap(*widget_);
   if (visible) everShown_ = true;
   widget_->setVisible(visible);
 }
@@ -165,8 +158,8 @@ TPoint QtWindowPeer::ClientToScreen(TPoint point) const {
 void QtWindowPeer::SetCaption(const std::string& caption) {
   // A borderless main window shows no caption; the system lists it (task switcher,
   // window list) under the application's title instead, as on Windows.
-  const bool listedAsApplication = form_.BorderStyle() == TFormBorderStyle::bsNone &&
-                                   Application && Application->MainForm() == &form_;
+  const bool listedAsApplication = form_.BorderStyle() == TFormBorderStyle::bsNone && Application &&
+                                   Application->MainForm() == &form_;
   widget_->setWindowTitle(listedAsApplication ? ApplicationTitle() : ToQString(caption));
 }
 

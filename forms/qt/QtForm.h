@@ -17,8 +17,6 @@ class QtFormWidget : public QWidget {
 
   // Centre the whole window, frame included, once the window manager has framed it.
   void CentreWhenFramed() { centrePending_ = true; }
-  // The window's background shows its first frame until it has painted itself.
-  void ForgetFirstFrameAtPaint() { forgetFirstFrame_ = true; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -30,7 +28,6 @@ class QtFormWidget : public QWidget {
  private:
   TForm& form_;
   bool centrePending_ = false;
-  bool forgetFirstFrame_ = false;
 };
 
 class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {

@@ -26,13 +26,35 @@ long QtImageWidget::RenderCount() { return renderCount; }
 void QtImageWidget::SetGraphic(const TGraphic* graphic) {
   graphic_ = graphic;
   cacheValid_ = false;
+  UpdateOpacity();
   update();
 }
 
 void QtImageWidget::SetStretch(bool stretch) {
   stretch_ = stretch;
   cacheValid_ = false;
+  UpdateOpacity();
   update();
+}
+
+bool QtImageWidget::CoversItself() const {
+  if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
+  const Raster* pixels = graphic_->PixelData();
+  return pixels && !pixels->hasAlpha;
+}
+
+// An opaque widget spares its window the painting of the background beneath it.
+void QtImageWidget::UpdateOpacity() { setAttribute(Qt::WA_OpaquePaintEvent, CoversItself()); }
+
+QImage QtImageWidget::Rendering() {
+  if (!graphic_ || graphic_->Empty()) return {};
+  EnsureCache();
+  return cache_.toImage();
+}
+
+void QtImageWidget::EnsureCache() {
+  const QSize wanted = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
+  if (!cacheValid_ || cache_.deviceIndependentSize().toSize() != wanted) RenderCache();
 }
 
 void QtImageWidget::RenderCache() {
@@ -41,7 +63,7 @@ void QtImageWidget::RenderCache() {
   const QSize target = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
   QPixmap pixmap(target * ratio);
   pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  if (!CoversItself()) pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   QtCanvas canvas(painter);
   graphic_->Draw(canvas, {0, 0, target.width(), target.height()});
@@ -52,8 +74,7 @@ void QtImageWidget::RenderCache() {
 
 void QtImageWidget::paintEvent(QPaintEvent*) {
   if (!graphic_ || graphic_->Empty()) return;
-  const QSize wanted = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
-  if (!cacheValid_ || cache_.deviceIndependentSize().toSize() != wanted) RenderCache();
+  EnsureCache();
   QPainter painter(this);
   painter.drawPixmap(0, 0, cache_);
 }

@@ -23,13 +23,21 @@ class QtImageWidget : public QWidget {
   // not render (decode or scale) again.
   static long RenderCount();
 
+  // True when the widget paints every one of its pixels opaquely: an opaque raster stretched
+  // over it. Its parent then paints nothing beneath it.
+  bool CoversItself() const;
+  // What the widget shows, rendered at its current size (the cache its paints draw from).
+  QImage Rendering();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void EnsureCache();
   void RenderCache();
+  void UpdateOpacity();
 
   TImage& image_;
   const TGraphic* graphic_ = nullptr;
