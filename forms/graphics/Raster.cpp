@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forms/Exceptions.h"
+#include "forms/LargeBuffers.h"
 
 namespace forms {
 
@@ -25,8 +26,10 @@ Raster MakeRaster(int width, int height) {
   Raster raster;
   raster.width = width;
   raster.height = height;
-  raster.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                       0xFF000000u);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  raster.pixels.reserve(count);
+  AdviseLargeBuffer(raster.pixels.data(), count * sizeof(std::uint32_t));
+  raster.pixels.assign(count, 0xFF000000u);
   return raster;
 }
 

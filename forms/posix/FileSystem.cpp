@@ -10,6 +10,7 @@
 #include <string>
 
 #include "forms/Exceptions.h"
+#include "forms/LargeBuffers.h"
 
 namespace forms {
 namespace {
@@ -57,7 +58,10 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::size_t max
     throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
                      " bytes");
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  AdviseLargeBuffer(bytes.data(), bytes.capacity());
+  bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
@@ -118,7 +122,8 @@ std::string RunningProgramPath() {
   std::string buffer(4096, '\0');
   for (;;) {
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) throw Exception(Describe("cannot find the program file", "/proc/self/exe", errno));
+    if (length < 0)
+      throw Exception(Describe("cannot find the program file", "/proc/self/exe", errno));
     if (static_cast<std::size_t>(length) < buffer.size()) {
       buffer.resize(static_cast<std::size_t>(length));
       return buffer;
