@@ -1,0 +1,117 @@
+// The picture on a window is decoded and scaled once: what the window shows again (a repaint
+// after another window uncovered it, a hide and show) is drawn from the cached rendering,
+// and only a new size or a new picture renders anew.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "forms/Forms.h"
+#include "forms/qt/QtImage.h"
+#include "support/BmpWriter.h"
+#include "support/QtEnvironment.h"
+
+namespace forms {
+namespace {
+
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
+
+const std::string kLayout = R"(object CoverForm: TForm
+  Left = 0
+  Top = 0
+  BorderStyle = bsNone
+  ClientWidth = 320
+  ClientHeight = 200
+  object Image1: TImage
+    Left = 0
+    Top = 0
+    Width = 320
+    Height = 200
+    Stretch = True
+  end
+end
+)";
+
+class TCoverForm : public TForm {
+ public:
+  TCoverForm() {
+    LoadLayout({reinterpret_cast<const std::uint8_t*>(kLayout.data()), kLayout.size()},
+               HandlerTable(), ResourceResolver());
+  }
+  TImage& Image() { return *Field<TImage>("Image1"); }
+};
+
+// Paints whatever is pending and reports how many renderings that took.
+long RendersDuring(const std::function<void()>& action) {
+  QApplication::processEvents();
+  const long before = qt::QtImageWidget::RenderCount();
+  action();
+  QApplication::processEvents();
+  return qt::QtImageWidget::RenderCount() - before;
+}
+
+class ImageCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/orvanta-image-cache-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    folder_ = folder;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Picture(const std::string& name, std::uint32_t colour) const {
+    forms::Raster raster = forms::MakeRaster(64, 48);
+    std::fill(raster.pixels.begin(), raster.pixels.end(), 0xFF000000u | colour);
+    const auto bytes = test::WriteBmp24(raster);
+    const auto path = folder_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(ImageCacheTest, RedrawsFromTheCacheAndRendersOnlyForANewSizeOrPicture) {
+  TCoverForm form;
+  form.Image().Picture().LoadFromFile(Picture("first.bmp", 0xFF0000));
+  EXPECT_EQ(RendersDuring([&] {
+              form.Show();
+              form.Repaint();
+            }),
+            1)
+      << "the first showing renders the picture once";
+
+  EXPECT_EQ(RendersDuring([&] { form.Repaint(); }), 0) << "an exposure renders again";
+  EXPECT_EQ(RendersDuring([&] {
+              form.Hide();
+              form.Show();
+              form.Repaint();
+            }),
+            0)
+      << "hiding and showing renders again";
+
+  EXPECT_EQ(RendersDuring([&] {
+              form.SetBounds(0, 0, 400, 300);
+              form.Image().SetBounds(0, 0, 400, 300);
+              form.Repaint();
+            }),
+            1)
+      << "a new size needs a new rendering";
+  EXPECT_EQ(RendersDuring([&] {
+              form.Image().Picture().LoadFromFile(Picture("second.bmp", 0x00FF00));
+              form.Repaint();
+            }),
+            1)
+      << "a new picture needs a new rendering";
+  EXPECT_EQ(RendersDuring([&] { form.Repaint(); }), 0);
+}
+
+}  // namespace
+}  // namespace forms
