@@ -212,7 +212,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (int run = 0; run <= runs; ++run) {
       const bool record = run > 0;  // run 0 warms the caches
-      for (Scenario& scenario : scenarios) Measure(watcher, scenario, record);
+      // Each round starts at another scenario, so no scenario always follows the same one.
+      for (std::size_t i = 0; i < scenarios.size(); ++i) {
+        Measure(watcher, scenarios[(i + static_cast<std::size_t>(run)) % scenarios.size()],
+                record);
+      }
       for (auto [file, times] : {std::pair{&inputs.baseline, &djpegBaseline},
                                  std::pair{&inputs.progressive, &djpegProgressive}}) {
         const double ms = bench::RunToEnd(

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target startup_bench
+cmake --build --preset bench --target startup_bench decode_bench
 build=build-bench
 exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
   "$build/bench/startup_bench" "$build/orvanta" "$build/bench/bare_x_window" \

@@ -89,7 +89,9 @@ std::vector<std::uint8_t> WriteDib(const DibSpec& spec) {
 std::vector<std::uint8_t> WriteBmp(const DibSpec& spec, std::optional<std::uint32_t> pixelOffset,
                                    std::uint32_t gap) {
   const std::vector<std::uint8_t> front = HeaderMasksPalette(spec);
-  std::vector<std::uint8_t> out(14, 0);
+  std::vector<std::uint8_t> out;
+  out.reserve(14 + front.size() + gap + spec.pixels.size());
+  out.resize(14, 0);
   out[0] = 'B';
   out[1] = 'M';
   const std::uint32_t start = static_cast<std::uint32_t>(14 + front.size() + gap);

@@ -8,7 +8,10 @@ std::string ToString(TPoint p) { return std::to_string(p.x) + "," + std::to_stri
 
 std::string Points(std::span<const TPoint> points) {
   std::string out;
-  for (const TPoint& p : points) out += " " + ToString(p);
+  for (const TPoint& p : points) {
+    out += ' ';
+    out += ToString(p);
+  }
   return out;
 }
 
@@ -74,7 +77,10 @@ void RecordingCanvas::Polyline(std::span<const TPoint> points) {
 void RecordingCanvas::PolyPolygon(std::span<const TPoint> points, std::span<const int> counts,
                                   TFillMode mode) {
   std::string line = "PolyPolygon";
-  for (int count : counts) line += " " + std::to_string(count);
+  for (int count : counts) {
+    line += ' ';
+    line += std::to_string(count);
+  }
   line += mode == TFillMode::Winding ? " Winding:" : " Alternate:";
   Draw(line + Points(points));
 }
