@@ -3,7 +3,9 @@
 
 #include <QContextMenuEvent>
 #include <QPainter>
+#include <cstdlib>
 
+#include "forms/LargeBuffers.h"
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtCanvas.h"
@@ -13,7 +15,25 @@ namespace forms {
 namespace qt {
 namespace {
 long renderCount = 0;
+
+// An image whose pixels live in memory the system may back with large pages: the cache of a
+// picture over a whole screen is written at once, and thousands of small page faults would
+// cost more than the drawing.
+QImage LargeImage(QSize size, QImage::Format format) {
+  const qsizetype stride = static_cast<qsizetype>(size.width()) * 4;
+  const std::size_t bytes =
+      static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height());
+  constexpr std::size_t kAlignment = std::size_t{2} << 20;
+  void* data =
+      bytes ? std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment * kAlignment)
+            : nullptr;
+  if (!data) return QImage(size, format);
+  AdviseLargeBuffer(data, bytes);
+  return QImage(
+      static_cast<uchar*>(data), size.width(), size.height(), stride, format,
+      [](void* pixels) { std::free(pixels); }, data);
 }
+}  // namespace
 
 QtImageWidget::QtImageWidget(TImage& image, QWidget* parent) : QWidget(parent), image_(image) {
   // Where the graphic leaves pixels uncovered (an empty picture, transparent icon areas),
@@ -49,7 +69,7 @@ void QtImageWidget::UpdateOpacity() { setAttribute(Qt::WA_OpaquePaintEvent, Cove
 QImage QtImageWidget::Rendering() {
   if (!graphic_ || graphic_->Empty()) return {};
   EnsureCache();
-  return cache_.toImage();
+  return cache_;
 }
 
 void QtImageWidget::EnsureCache() {
@@ -61,14 +81,15 @@ void QtImageWidget::RenderCache() {
   ++renderCount;
   const qreal ratio = devicePixelRatioF();
   const QSize target = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
-  QPixmap pixmap(target * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  if (!CoversItself()) pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
+  QImage image = LargeImage(
+      target * ratio, CoversItself() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  if (!CoversItself()) image.fill(Qt::transparent);
+  QPainter painter(&image);
   QtCanvas canvas(painter);
   graphic_->Draw(canvas, {0, 0, target.width(), target.height()});
   painter.end();
-  cache_ = std::move(pixmap);
+  cache_ = std::move(image);
   cacheValid_ = true;
 }
 
@@ -76,7 +97,7 @@ void QtImageWidget::paintEvent(QPaintEvent*) {
   if (!graphic_ || graphic_->Empty()) return;
   EnsureCache();
   QPainter painter(this);
-  painter.drawPixmap(0, 0, cache_);
+  painter.drawImage(0, 0, cache_);
 }
 
 void QtImageWidget::enterEvent(QEnterEvent* event) {

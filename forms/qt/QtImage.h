@@ -1,7 +1,7 @@
 // The image peer on Qt: a child widget that draws its graphic from a cached rendering.
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,7 +42,7 @@ class QtImageWidget : public QWidget {
   TImage& image_;
   const TGraphic* graphic_ = nullptr;
   bool stretch_ = false;
-  QPixmap cache_;
+  QImage cache_;
   bool cacheValid_ = false;
 };
 
