@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
+#include <random>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -208,15 +210,16 @@ int main(int argc, char** argv) {
     const std::string scaleText = std::to_string(scale) + "/8";
     std::vector<double> djpegBaseline, djpegProgressive;
 
-    std::printf("%d runs after a warm-up, each scenario in turn...\n", runs);
+    std::vector<std::size_t> order(scenarios.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 shuffler(20261215);
+    std::printf("%d runs after a warm-up, the scenarios in a new order each round...\n", runs);
     std::fflush(stdout);
     for (int run = 0; run <= runs; ++run) {
       const bool record = run > 0;  // run 0 warms the caches
-      // Each round starts at another scenario, so no scenario always follows the same one.
-      for (std::size_t i = 0; i < scenarios.size(); ++i) {
-        Measure(watcher, scenarios[(i + static_cast<std::size_t>(run)) % scenarios.size()],
-                record);
-      }
+      // Each round takes the scenarios in another order, so none always follows the same one.
+      std::shuffle(order.begin(), order.end(), shuffler);
+      for (const std::size_t i : order) Measure(watcher, scenarios[i], record);
       for (auto [file, times] : {std::pair{&inputs.baseline, &djpegBaseline},
                                  std::pair{&inputs.progressive, &djpegProgressive}}) {
         const double ms = bench::RunToEnd(
