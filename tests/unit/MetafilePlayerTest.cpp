@@ -522,5 +522,37 @@ TEST(MetafilePlayerTest, BitmapRecordsStretchTheirSourceRectangle) {
   EXPECT_EQ(canvas.lastRaster.pixels, Quadrants().pixels);
 }
 
+// Found by fuzzing: source fields near the 32-bit limits once overflowed when summed. Such a
+// source lies outside the bitmap, so nothing of it is drawn, and nothing overflows.
+TEST(MetafilePlayerTest, SourceRectanglesAtThe32BitLimitsDrawNothing) {
+  test::DibSpec spec;
+  spec.width = spec.height = 2;
+  spec.pixels = test::PackRows({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}}, 24);
+  const auto dib = test::WriteDib(spec);
+  const std::size_t headerSize = 40;
+  for (const std::int32_t edge : {INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(edge);
+    EmfWriter file;
+    file.Record(emf::kStretchDiBits, Rect32(0, 0, 0, 0)
+                                         .I32(5)
+                                         .I32(5)
+                                         .I32(edge)
+                                         .I32(edge)
+                                         .I32(edge)
+                                         .I32(edge)
+                                         .U32(80)
+                                         .U32(headerSize)
+                                         .U32(80 + headerSize)
+                                         .U32(static_cast<std::uint32_t>(dib.size() - headerSize))
+                                         .U32(0)
+                                         .U32(0xCC0020)
+                                         .I32(40)
+                                         .I32(20)
+                                         .Bytes(dib));
+    const auto canvas = Play(file.Bytes(Page100()), {0, 0, 100, 100});
+    EXPECT_EQ(canvas.Drawing(), Lines{});
+  }
+}
+
 }  // namespace
 }  // namespace forms
