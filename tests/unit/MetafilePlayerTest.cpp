@@ -453,6 +453,31 @@ Raster Quadrants() {
   return raster;
 }
 
+// An EMF StretchDIBits record drawing the source rectangle of a 40-byte-header `dib` into
+// 40x20 units at 5,5, its header and pixels stored apart.
+EmfWriter StretchDiBitsAt5x5(const std::vector<std::uint8_t>& dib, std::int32_t sx, std::int32_t sy,
+                             std::int32_t sw, std::int32_t sh) {
+  const std::uint32_t headerSize = 40;
+  EmfWriter file;
+  file.Record(emf::kStretchDiBits, Rect32(0, 0, 0, 0)
+                                       .I32(5)
+                                       .I32(5)
+                                       .I32(sx)
+                                       .I32(sy)
+                                       .I32(sw)
+                                       .I32(sh)
+                                       .U32(80)
+                                       .U32(headerSize)
+                                       .U32(80 + headerSize)
+                                       .U32(static_cast<std::uint32_t>(dib.size() - headerSize))
+                                       .U32(0)
+                                       .U32(0xCC0020)
+                                       .I32(40)
+                                       .I32(20)
+                                       .Bytes(dib));
+  return file;
+}
+
 TEST(MetafilePlayerTest, BitmapRecordsStretchTheirSourceRectangle) {
   test::DibSpec spec;
   spec.width = spec.height = 2;
@@ -499,25 +524,7 @@ TEST(MetafilePlayerTest, BitmapRecordsStretchTheirSourceRectangle) {
             (std::vector<std::uint32_t>{0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF}));
 
   // EMF StretchDIBits with header and pixels apart.
-  const std::size_t headerSize = 40;
-  EmfWriter emfFile;
-  emfFile.Record(emf::kStretchDiBits, Rect32(0, 0, 0, 0)
-                                          .I32(5)
-                                          .I32(5)
-                                          .I32(0)
-                                          .I32(0)
-                                          .I32(2)
-                                          .I32(2)
-                                          .U32(80)
-                                          .U32(headerSize)
-                                          .U32(80 + headerSize)
-                                          .U32(static_cast<std::uint32_t>(dib.size() - headerSize))
-                                          .U32(0)
-                                          .U32(0xCC0020)
-                                          .I32(40)
-                                          .I32(20)
-                                          .Bytes(dib));
-  canvas = Play(emfFile.Bytes(Page100()), {0, 0, 100, 100});
+  canvas = Play(StretchDiBitsAt5x5(dib, 0, 0, 2, 2).Bytes(Page100()), {0, 0, 100, 100});
   EXPECT_EQ(canvas.Drawing(), Lines{"StretchDraw 5,5,45,25 2x2"});
   EXPECT_EQ(canvas.lastRaster.pixels, Quadrants().pixels);
 }
@@ -529,27 +536,10 @@ TEST(MetafilePlayerTest, SourceRectanglesAtThe32BitLimitsDrawNothing) {
   spec.width = spec.height = 2;
   spec.pixels = test::PackRows({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}}, 24);
   const auto dib = test::WriteDib(spec);
-  const std::size_t headerSize = 40;
   for (const std::int32_t edge : {INT32_MAX, INT32_MIN}) {
     SCOPED_TRACE(edge);
-    EmfWriter file;
-    file.Record(emf::kStretchDiBits, Rect32(0, 0, 0, 0)
-                                         .I32(5)
-                                         .I32(5)
-                                         .I32(edge)
-                                         .I32(edge)
-                                         .I32(edge)
-                                         .I32(edge)
-                                         .U32(80)
-                                         .U32(headerSize)
-                                         .U32(80 + headerSize)
-                                         .U32(static_cast<std::uint32_t>(dib.size() - headerSize))
-                                         .U32(0)
-                                         .U32(0xCC0020)
-                                         .I32(40)
-                                         .I32(20)
-                                         .Bytes(dib));
-    const auto canvas = Play(file.Bytes(Page100()), {0, 0, 100, 100});
+    const auto canvas =
+        Play(StretchDiBitsAt5x5(dib, edge, edge, edge, edge).Bytes(Page100()), {0, 0, 100, 100});
     EXPECT_EQ(canvas.Drawing(), Lines{});
   }
 }
