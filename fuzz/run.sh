@@ -23,10 +23,11 @@ build=build-fuzz
 mkdir -p "$build/corpus/$target" "$build/crashes/$target" "$build/seeds/$target"
 
 # The program's promises bound each input: no hang (10 s is far above any honest decode of a
-# fuzz-sized file), no allocation above the 256 MiB pixel limit, and a decode's memory within
-# the raster plus the decoders' own 256 MiB caps (sanitizer overhead included).
+# fuzz-sized file), no single allocation beyond the largest raster allowed (2^26 pixels, exactly
+# 256 MiB, which a tiny RLE bitmap may rightly ask for), and a decode's memory within the raster
+# plus the decoders' own 256 MiB caps (sanitizer overhead included).
 exec "$build/fuzz/${target}_fuzzer" \
-  -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 \
+  -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=257 -rss_limit_mb=2048 \
   -max_len=65536 -print_final_stats=1 \
   -artifact_prefix="$build/crashes/$target/" \
   "$build/corpus/$target" "$build/seeds/$target"
