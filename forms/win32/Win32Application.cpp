@@ -1,0 +1,155 @@
+// The application object on Windows: common controls, OLE for the file dialog, the icon
+// every window shows, the message loop and the system metrics.
+
+#include <cstring>
+#include <vector>
+
+#include "forms/Exceptions.h"
+#include "forms/components/Backend.h"
+#include "forms/win32/Win32Backend.h"
+#include "forms/win32/Win32MessageLoop.h"
+
+namespace forms {
+namespace win32 {
+namespace {
+
+std::wstring title = L"orvanta";
+IconHandle icon;
+bool oleInitialized = false;
+std::exception_ptr pendingException;
+
+// The icon from the library's 0xAARRGGBB pixels: a colour bitmap with alpha and an all-zero
+// mask, which the system ignores where the colour bitmap has alpha.
+IconHandle MakeIcon(const Raster& raster) {
+  if (raster.Empty()) return nullptr;
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof(header);
+  header.bV5Width = raster.width;
+  header.bV5Height = -raster.height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  const HDC screen = ::GetDC(nullptr);
+  BitmapHandle color(::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                        DIB_RGB_COLORS, &bits, nullptr, 0));
+  ::ReleaseDC(nullptr, screen);
+  if (!color || !bits) return nullptr;
+  std::vector<std::uint32_t> pixels = raster.pixels;
+  if (!raster.hasAlpha) {
+    for (auto& pixel : pixels) pixel |= 0xFF000000;
+  }
+  std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));
+  BitmapHandle mask(::CreateBitmap(raster.width, raster.height, 1, 1, nullptr));
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = color.get();
+  info.hbmMask = mask.get();
+  return IconHandle(::CreateIconIndirect(&info));
+}
+
+BOOL CALLBACK ApplyIcon(HWND hwnd, LPARAM) {
+  if (!TargetOf(hwnd)) return TRUE;
+  ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.get()));
+  ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
+  return TRUE;
+}
+
+bool DeliverKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  return PreviewFormKey(message);
+}
+
+}  // namespace
+
+HINSTANCE ModuleInstance() { return ::GetModuleHandleW(nullptr); }
+
+HICON ApplicationIcon(bool) { return icon.get(); }
+
+const std::wstring& ApplicationTitleText() { return title; }
+
+void KeepPendingException(std::exception_ptr error) {
+  if (!pendingException) pendingException = error;
+  ::PostQuitMessage(0);
+}
+
+void RaisePendingException() {
+  if (!pendingException) return;
+  std::exception_ptr error = pendingException;
+  pendingException = nullptr;
+  std::rethrow_exception(error);
+}
+
+}  // namespace win32
+
+void backend::InitializeApplication(const std::string& title) {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+  ::InitCommonControlsEx(&controls);
+  // The file dialog's shell views want OLE on the thread that shows it.
+  if (!win32::oleInitialized) win32::oleInitialized = SUCCEEDED(::OleInitialize(nullptr));
+  SetApplicationTitle(title);
+}
+
+void backend::FinalizeApplication() {
+  win32::icon.reset();
+  if (win32::oleInitialized) ::OleUninitialize();
+  win32::oleInitialized = false;
+}
+
+void backend::SetApplicationTitle(const std::string& title) {
+  win32::title = title.empty() ? L"orvanta" : win32::ToWide(title);
+}
+
+// The version reaches the system through the exe's version resource.
+void backend::SetApplicationVersion(const std::string&) {}
+
+void backend::SetApplicationIcon(const Raster& raster) {
+  win32::IconHandle made = win32::MakeIcon(raster);
+  if (!made) throw EInvalidGraphic("the application icon cannot be made");
+  // Windows that exist keep the old icon until they have the new one.
+  std::swap(win32::icon, made);
+  ::EnumThreadWindows(::GetCurrentThreadId(), win32::ApplyIcon, 0);
+}
+
+void backend::RunMessageLoop() {
+  MSG message{};
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (win32::DeliverKey(message)) continue;
+    if (const HWND dialog = win32::DialogNavigationWindow(message);
+        dialog && ::IsDialogMessageW(dialog, &message)) {
+      win32::RaisePendingException();
+      continue;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+    win32::RaisePendingException();
+  }
+  win32::RaisePendingException();
+}
+
+void backend::QuitMessageLoop() { ::PostQuitMessage(0); }
+
+int backend::SystemMetric(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN:
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CYVIRTUALSCREEN:
+      return ::GetSystemMetrics(index);
+    default:
+      return 0;
+  }
+}
+
+// The manifest declares the program DPI-aware: window bounds are device pixels.
+double backend::DevicePixelRatio() { return 1.0; }
+
+}  // namespace forms

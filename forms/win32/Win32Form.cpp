@@ -1,0 +1,260 @@
+// The window peer on Windows: a top-level window of the backend's class that reports to its
+// TForm.
+#include "forms/win32/Win32Form.h"
+
+#include "forms/components/Application.h"
+#include "forms/components/Backend.h"
+#include "forms/win32/Win32MessageLoop.h"
+
+namespace forms {
+namespace win32 {
+namespace {
+
+bool IsDialogBorder(TFormBorderStyle style) {
+  return style == TFormBorderStyle::bsDialog || style == TFormBorderStyle::bsSingle;
+}
+
+HWND MainFormHandle(const TForm& except) {
+  TForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main || main == &except || !main->WindowPeer()) return nullptr;
+  return dynamic_cast<Win32WindowPeer&>(*main->WindowPeer()).Handle();
+}
+
+bool IsInside(HWND window, HWND root) {
+  return window && (window == root || ::IsChild(root, window));
+}
+
+// Enter in an open drop-down list closes the list; it is no dialog key then.
+bool DropDownOpen() {
+  const HWND focus = ::GetFocus();
+  return focus && ::SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0) != 0 && [&] {
+    wchar_t name[16] = {};
+    ::GetClassNameW(focus, name, 16);
+    return std::wstring_view(name) == WC_COMBOBOXW;
+  }();
+}
+
+}  // namespace
+
+Win32WindowPeer::Win32WindowPeer(TForm& form) : form_(form) {
+  CreateHandle(ExStyle(), nullptr, Style(), MainFormHandle(form));
+  ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ApplicationIcon(false)));
+  ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ApplicationIcon(true)));
+}
+
+DWORD Win32WindowPeer::Style() const {
+  const DWORD common = WS_CLIPCHILDREN;
+  switch (form_.BorderStyle()) {
+    case TFormBorderStyle::bsNone:
+      return common | WS_POPUP;
+    case TFormBorderStyle::bsDialog:
+      return common | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    case TFormBorderStyle::bsSingle:
+    case TFormBorderStyle::bsToolWindow:
+      return common | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    default:
+      return common | WS_OVERLAPPEDWINDOW;
+  }
+}
+
+DWORD Win32WindowPeer::ExStyle() const {
+  DWORD style = 0;
+  if (form_.BorderStyle() == TFormBorderStyle::bsDialog) style |= WS_EX_DLGMODALFRAME;
+  if (form_.BorderStyle() == TFormBorderStyle::bsToolWindow ||
+      form_.BorderStyle() == TFormBorderStyle::bsSizeToolWin) {
+    style |= WS_EX_TOOLWINDOW;
+  }
+  if (NavigatesLikeDialog()) style |= WS_EX_CONTROLPARENT;
+  if (form_.FormStyle() == TFormStyle::fsStayOnTop) style |= WS_EX_TOPMOST;
+  return style;
+}
+
+bool Win32WindowPeer::NavigatesLikeDialog() const { return IsDialogBorder(form_.BorderStyle()); }
+
+TRect Win32WindowPeer::FrameExtents() const {
+  if (form_.BorderStyle() == TFormBorderStyle::bsNone) return {};
+  RECT rect{};
+  ::AdjustWindowRectEx(&rect, Style(), FALSE, ExStyle());
+  return {-rect.left, -rect.top, rect.right, rect.bottom};
+}
+
+void Win32WindowPeer::SetBounds(const TRect& bounds) {
+  // Left and top place the window's frame; width and height are the client area's.
+  const TRect frame = FrameExtents();
+  ::MoveWindow(Handle(), bounds.left, bounds.top, bounds.Width() + frame.left + frame.right,
+               bounds.Height() + frame.top + frame.bottom, TRUE);
+}
+
+void Win32WindowPeer::SetVisible(bool visible) {
+  if (visible) KeepAboveMainForm();
+  ::ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE);
+  if (visible) ::UpdateWindow(Handle());
+}
+
+// The program's other windows belong to the main form, so the system keeps them above it
+// although it stays on top of everything else; a form created before the main form's
+// window gets its owner here.
+void Win32WindowPeer::KeepAboveMainForm() {
+  const HWND main = MainFormHandle(form_);
+  if (!main || ::GetWindow(Handle(), GW_OWNER) == main) return;
+  ::SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(main));
+}
+
+void Win32WindowPeer::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  // The pointer changes at once, not only at its next move.
+  POINT at{};
+  ::GetCursorPos(&at);
+  if (IsInside(::WindowFromPoint(at), Handle())) {
+    ::SendMessageW(::WindowFromPoint(at), WM_SETCURSOR,
+                   reinterpret_cast<WPARAM>(::WindowFromPoint(at)),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  }
+}
+
+void Win32WindowPeer::Invalidate() { ::InvalidateRect(Handle(), nullptr, TRUE); }
+
+TPoint Win32WindowPeer::ClientToScreen(TPoint point) const {
+  POINT screen{point.x, point.y};
+  ::ClientToScreen(Handle(), &screen);
+  return {screen.x, screen.y};
+}
+
+void Win32WindowPeer::SetCaption(const std::string& caption) {
+  // A borderless main window shows no caption; the system lists it (task bar, task
+  // switcher) under the application's title instead.
+  const bool listedAsApplication = form_.BorderStyle() == TFormBorderStyle::bsNone && Application &&
+                                   Application->MainForm() == &form_;
+  ::SetWindowTextW(Handle(),
+                   listedAsApplication ? ApplicationTitleText().c_str() : ToWide(caption).c_str());
+}
+
+void Win32WindowPeer::SetColor(TColor color) {
+  color_ = color;
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Win32WindowPeer::SetStayOnTop(bool stayOnTop) {
+  ::SetWindowPos(Handle(), stayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32WindowPeer::BringToFront() {
+  ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::SetForegroundWindow(Handle());
+}
+
+void Win32WindowPeer::Repaint() {
+  ::RedrawWindow(Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void Win32WindowPeer::PointerMoved() {
+  if (pointerInside_) return;
+  pointerInside_ = true;
+  form_.HandleMouseEnter();
+}
+
+void Win32WindowPeer::PointerLeft() {
+  // Moving onto a window inside this one is no leaving.
+  POINT at{};
+  ::GetCursorPos(&at);
+  if (IsInside(::WindowFromPoint(at), Handle())) return;
+  pointerInside_ = false;
+}
+
+HWND Win32WindowPeer::FocusWindow() const {
+  return ::GetActiveWindow() == Handle() ? ::GetFocus() : savedFocus_;
+}
+
+// A dialog form gives the focus back to the control that had it when it is activated
+// again, as the system's dialogs do.
+bool Win32WindowPeer::Activated(WPARAM state) {
+  if (LOWORD(state) == WA_INACTIVE) {
+    const HWND focus = ::GetFocus();
+    if (IsInside(focus, Handle()) && focus != Handle()) savedFocus_ = focus;
+    return false;
+  }
+  if (!savedFocus_ || !IsInside(savedFocus_, Handle()) || !::IsWindowEnabled(savedFocus_)) {
+    return false;
+  }
+  ::SetFocus(savedFocus_);
+  return true;
+}
+
+LRESULT Win32WindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT area{};
+      ::GetClientRect(Handle(), &area);
+      const BrushHandle brush(::CreateSolidBrush(BackgroundColor()));
+      ::FillRect(reinterpret_cast<HDC>(wParam), &area, brush.get());
+      handled = true;
+      return 1;
+    }
+    case WM_MOUSEMOVE:
+      if (!trackingLeave_) {
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
+        trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+      }
+      PointerMoved();
+      return 0;
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      PointerLeft();
+      return 0;
+    case WM_CONTEXTMENU: {
+      handled = true;
+      const bool fromKeyboard = lParam == -1;
+      form_.HandleContextPopup({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, fromKeyboard);
+      return 0;
+    }
+    case WM_CLOSE:
+      // The form decides: its close query, hiding, the end of the program.
+      handled = true;
+      form_.HandleCloseRequest();
+      return 0;
+    case WM_QUERYENDSESSION:
+      handled = true;
+      if (form_.Visible()) form_.HandleCloseRequest();
+      return TRUE;
+    case WM_ENDSESSION:
+      handled = true;
+      if (wParam && form_.Visible()) form_.HandleCloseRequest();
+      return 0;
+    case WM_ACTIVATE:
+      handled = Activated(wParam);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+Win32WindowPeer* WindowPeerOf(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  return dynamic_cast<Win32WindowPeer*>(TargetOf(::GetAncestor(hwnd, GA_ROOT)));
+}
+
+bool PreviewFormKey(const MSG& message) {
+  Win32WindowPeer* peer = WindowPeerOf(message.hwnd);
+  if (!peer || !::IsWindowEnabled(peer->Handle())) return false;
+  const auto key = static_cast<Word>(message.wParam);
+  const TShiftState shift = CurrentShiftState();
+  if (peer->Form().HandleKeyDown(key, shift)) return true;
+  if ((key == VK_RETURN || key == VK_ESCAPE) && DropDownOpen()) return false;
+  // Enter, Esc and access keys go to the form's buttons and accelerators.
+  return peer->Form().HandleDialogKey(key, shift);
+}
+
+HWND DialogNavigationWindow(const MSG& message) {
+  Win32WindowPeer* peer = WindowPeerOf(message.hwnd);
+  return peer && peer->NavigatesLikeDialog() ? peer->Handle() : nullptr;
+}
+
+}  // namespace win32
+
+std::unique_ptr<IWindowPeer> backend::CreateWindowPeer(TForm& form) {
+  return std::make_unique<win32::Win32WindowPeer>(form);
+}
+
+}  // namespace forms

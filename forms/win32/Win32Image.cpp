@@ -1,0 +1,161 @@
+// The image peer on Windows: a child window that paints its graphic from a cached rendering,
+// so that a repaint never decodes or scales the picture again.
+#include "forms/win32/Win32Image.h"
+
+#include "forms/components/Backend.h"
+#include "forms/win32/Win32Form.h"
+
+namespace forms {
+namespace win32 {
+
+Win32ImagePeer::Win32ImagePeer(TImage& image, HWND parent) : image_(image) {
+  CreateHandle(0, nullptr, WS_CHILD | WS_CLIPSIBLINGS, parent);
+}
+
+void Win32ImagePeer::SetBounds(const TRect& bounds) {
+  ::MoveWindow(Handle(), bounds.left, bounds.top, bounds.Width(), bounds.Height(), TRUE);
+}
+
+void Win32ImagePeer::SetVisible(bool visible) {
+  ::ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32ImagePeer::SetCursor(TCursor cursor) { cursor_ = cursor; }
+
+void Win32ImagePeer::Invalidate() { ::InvalidateRect(Handle(), nullptr, FALSE); }
+
+TPoint Win32ImagePeer::ClientToScreen(TPoint point) const {
+  POINT screen{point.x, point.y};
+  ::ClientToScreen(Handle(), &screen);
+  return {screen.x, screen.y};
+}
+
+void Win32ImagePeer::SetGraphic(const TGraphic* graphic) {
+  graphic_ = graphic;
+  cacheValid_ = false;
+  Invalidate();
+}
+
+void Win32ImagePeer::SetStretch(bool stretch) {
+  stretch_ = stretch;
+  cacheValid_ = false;
+  Invalidate();
+}
+
+bool Win32ImagePeer::CoversItself() const {
+  if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
+  const Raster* pixels = graphic_->PixelData();
+  return pixels && !pixels->hasAlpha;
+}
+
+SIZE Win32ImagePeer::WantedSize() const {
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  if (stretch_) return {client.right, client.bottom};
+  // Unstretched, the graphic keeps its own size; the window clips what lies beyond.
+  return {std::min<LONG>(graphic_->Width(), client.right),
+          std::min<LONG>(graphic_->Height(), client.bottom)};
+}
+
+void Win32ImagePeer::EnsureCache() {
+  const SIZE size = WantedSize();
+  const MessageTarget* parent = TargetOf(::GetParent(Handle()));
+  const COLORREF background = parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE);
+  const bool sameBackground = CoversItself() || background == cacheBackground_;
+  if (cacheValid_ && size.cx == cacheSize_.cx && size.cy == cacheSize_.cy && sameBackground) {
+    return;
+  }
+  RenderCache(size, background);
+}
+
+void Win32ImagePeer::RenderCache(SIZE size, COLORREF background) {
+  cacheValid_ = false;
+  cache_ = {};
+  cacheSize_ = size;
+  cacheBackground_ = background;
+  if (size.cx <= 0 || size.cy <= 0) return;
+  cache_ = CreateDibSection(size.cx, size.cy);
+  const HDC memory = ::CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = ::SelectObject(memory, cache_.bitmap.get());
+  {
+    Win32Canvas canvas(memory);
+    // Where the graphic leaves pixels uncovered (transparent areas, an icon's corners), the
+    // parent's colour shows through.
+    if (!CoversItself()) canvas.FillRect({0, 0, size.cx, size.cy}, static_cast<TColor>(background));
+    const int width = stretch_ ? size.cx : graphic_->Width();
+    const int height = stretch_ ? size.cy : graphic_->Height();
+    graphic_->Draw(canvas, {0, 0, width, height});
+  }
+  ::GdiFlush();
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  cacheValid_ = true;
+}
+
+void Win32ImagePeer::Paint() {
+  PAINTSTRUCT paint{};
+  const HDC dc = ::BeginPaint(Handle(), &paint);
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const MessageTarget* parent = TargetOf(::GetParent(Handle()));
+  const BrushHandle background(
+      ::CreateSolidBrush(parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE)));
+  if (!graphic_ || graphic_->Empty()) {
+    ::FillRect(dc, &client, background.get());
+  } else {
+    EnsureCache();
+    if (cacheValid_) {
+      const HDC memory = ::CreateCompatibleDC(dc);
+      const HGDIOBJ old = ::SelectObject(memory, cache_.bitmap.get());
+      ::BitBlt(dc, 0, 0, cacheSize_.cx, cacheSize_.cy, memory, 0, 0, SRCCOPY);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
+    }
+    // Beyond an unstretched graphic the parent's colour shows.
+    ::ExcludeClipRect(dc, 0, 0, cacheSize_.cx, cacheSize_.cy);
+    ::FillRect(dc, &client, background.get());
+  }
+  ::EndPaint(Handle(), &paint);
+}
+
+void Win32ImagePeer::PointerMoved() {
+  // The form hears of the pointer first, as it enters the window before the picture.
+  if (Win32WindowPeer* form = WindowPeerOf(Handle())) form->PointerMoved();
+  if (pointerInside_) return;
+  TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
+  pointerInside_ = ::TrackMouseEvent(&track) != FALSE;
+  image_.HandleMouseEnter();
+}
+
+LRESULT Win32ImagePeer::OnMessage(UINT message, WPARAM, LPARAM lParam, bool& handled) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      handled = true;  // the paint covers every pixel
+      return 1;
+    case WM_PAINT:
+      handled = true;
+      Paint();
+      return 0;
+    case WM_MOUSEMOVE:
+      PointerMoved();
+      return 0;
+    case WM_MOUSELEAVE:
+      pointerInside_ = false;
+      if (Win32WindowPeer* form = WindowPeerOf(Handle())) form->PointerLeft();
+      return 0;
+    case WM_CONTEXTMENU:
+      handled = true;
+      image_.HandleContextPopup({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace win32
+
+std::unique_ptr<IImagePeer> backend::CreateImagePeer(TImage& image, IControlPeer& parent) {
+  return std::make_unique<win32::Win32ImagePeer>(image, win32::ContainerHandle(parent));
+}
+
+}  // namespace forms
