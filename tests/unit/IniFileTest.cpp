@@ -1,12 +1,19 @@
 // Tests of the settings file object: reading rules, edits that keep every other line, refused
 // writes, encodings and hostile files.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "forms/win32/WideText.h"
+#else
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -33,9 +40,12 @@ constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "ini-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = fs::temp_directory_path() / ("ini-test-" + std::to_string(seed()));
+      if (fs::create_directory(path_)) return;
+    }
+    throw std::runtime_error("no fresh temporary folder");
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -410,12 +420,33 @@ TEST_F(IniFileTest, RefusesWhatWouldBreakTheLineStructure) {
 
 // --- Refused writes --------------------------------------------------------------------
 
+// The reason a refusal names: the C library's text on POSIX systems, the system's message
+// on Windows.
+enum class Fault { kAccessDenied, kFolderMissing, kNotAFolder };
+
+std::string ReasonText(Fault fault) {
+#ifdef _WIN32
+  switch (fault) {
+    case Fault::kAccessDenied: return win32::SystemErrorText(ERROR_ACCESS_DENIED);
+    case Fault::kFolderMissing:
+    case Fault::kNotAFolder: return win32::SystemErrorText(ERROR_PATH_NOT_FOUND);
+  }
+#else
+  switch (fault) {
+    case Fault::kAccessDenied: return std::strerror(EACCES);
+    case Fault::kFolderMissing: return std::strerror(ENOENT);
+    case Fault::kNotAFolder: return std::strerror(ENOTDIR);
+  }
+#endif
+  return {};
+}
+
 TEST_F(IniFileTest, ReadOnlyFileIsLeftAlone) {
   const std::string before = "[Window]\r\nColor=1\r\n";
   Given(before);
   fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const auto message = RefusalOf([&] { Ini().WriteInteger("Window", "Color", 2); });
-  EXPECT_NE(message.find(std::strerror(EACCES)), std::string::npos) << message;
+  EXPECT_NE(message.find(ReasonText(Fault::kAccessDenied)), std::string::npos) << message;
   EXPECT_EQ(Contents(), before);
   EXPECT_EQ(fs::status(File()).permissions() & fs::perms::owner_write, fs::perms::none);
 }
@@ -427,7 +458,7 @@ TEST_F(IniFileTest, MissingOrVanishedFolderIsNotCreated) {
   ini.ReadInteger("Window", "Color", 0);
   fs::remove_all(folder);  // the folder goes away while the program runs
   const auto message = RefusalOf([&] { Save(ini, 0, "", "none"); });
-  EXPECT_NE(message.find(std::strerror(ENOENT)), std::string::npos) << message;
+  EXPECT_NE(message.find(ReasonText(Fault::kFolderMissing)), std::string::npos) << message;
   EXPECT_FALSE(fs::exists(folder));
 }
 
@@ -435,7 +466,7 @@ TEST_F(IniFileTest, PathThroughARegularFileIsRefused) {
   Given("not a folder");
   const auto message = RefusalOf(
       [&] { TIniFile((File() / "orvanta.ini").string()).WriteInteger("Window", "Color", 0); });
-  EXPECT_NE(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
+  EXPECT_NE(message.find(ReasonText(Fault::kNotAFolder)), std::string::npos) << message;
   EXPECT_EQ(Contents(), "not a folder");
 }
 
@@ -445,6 +476,7 @@ TEST_F(IniFileTest, FolderInPlaceOfTheFileIsLeftAlone) {
   EXPECT_TRUE(fs::is_directory(File()));
 }
 
+#ifndef _WIN32
 // Root passes every permission check, so a folder that refuses root is a read-only or full
 // file system. The tests mount a small tmpfs in a mount namespace of their own: no other
 // process sees it, and it vanishes with the test process even if a test dies half-way.
@@ -568,6 +600,8 @@ TEST_F(IniFileTest, SaveKilledAtAnyMomentLeavesACompleteFile) {
     ASSERT_EQ(complete.count(left), 1u) << "after round " << round << ": [" << left << "]";
   }
 }
+
+#endif  // mounts, root and killed child processes: POSIX systems only
 
 // --- Encodings -------------------------------------------------------------------------
 

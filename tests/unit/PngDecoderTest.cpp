@@ -6,6 +6,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/PngDecoder.h"
+#include "forms/graphics/codecs/PngLayout.h"
 #include "support/PngWriter.h"
 
 namespace forms {
@@ -62,6 +63,31 @@ TEST(PngDecoder, MalformedDataRaisesWithoutPrintingAnything) {
     EXPECT_THROW(DecodePng(data), EInvalidGraphic);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
+}
+
+// The structure check that runs before the system's decoder on Windows: it passes what is
+// well formed, whatever the image data holds, and refuses broken structure.
+TEST(PngLayout, PassesWellFormedChunksAndRefusesBrokenOnes) {
+  for (const auto& good : {test::WritePng(Sample(false)), test::WritePng(Sample(true)),
+                           test::WritePngHeaderOnly(4, 4)}) {
+    EXPECT_NO_THROW(CheckPngLayout(good));
+  }
+  std::vector<std::uint8_t> noHeader = test::WritePng(Sample(false));
+  noHeader[12] = 'i';  // the first chunk's type is no longer IHDR (and its checksum fails)
+  const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> broken = {
+      {"empty", {}},
+      {"badSignature", Changed(1, 'X')},
+      {"headerCrcBroken", Changed(29, 0x00)},
+      {"signatureOnly", Cut(8)},
+      {"cutInHalf", Cut(test::WritePng(Sample(true)).size() / 2)},
+      {"zeroWidth", test::WritePngHeaderOnly(0, 5)},
+      {"noHeader", noHeader},
+  };
+  for (const auto& [name, data] : broken) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(CheckPngLayout(data), EInvalidGraphic);
+  }
+  EXPECT_THROW(CheckPngLayout(test::WritePngHeaderOnly(20000, 20000)), EPictureTooLarge);
 }
 
 TEST(PngDecoder, SizeAboveTheLimitIsRefusedBeforeDecoding) {

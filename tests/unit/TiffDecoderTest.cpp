@@ -10,6 +10,8 @@
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/TiffDecoder.h"
+#include "forms/graphics/codecs/TiffLayout.h"
+#include "support/Platform.h"
 #include "support/TiffWriter.h"
 
 namespace forms {
@@ -127,7 +129,13 @@ TEST_P(TiffStorageTest, EveryPixelComesOutAsShown) {
   page.orientation = c.orientation;
   page.tileSize = c.tileSize;
   page.rowsPerStrip = c.rowsPerStrip;
-  const Raster raster = Decode(test::WriteTiff({page}));
+  const Bytes file = test::WriteTiff({page});
+  EXPECT_NO_THROW(CheckTiffLayout(file));
+  if (c.compression == COMPRESSION_JPEG && test::RunningUnderWine()) {
+    // Windows' imaging component reads JPEG-compressed TIFF; Wine's refuses it (0x80004005).
+    GTEST_SKIP() << "Wine's imaging component has no JPEG-compressed TIFF";
+  }
+  const Raster raster = Decode(file);
   ASSERT_EQ(raster.width, c.width);
   ASSERT_EQ(raster.height, c.height);
   EXPECT_FALSE(raster.hasAlpha);
@@ -244,6 +252,7 @@ TEST(TiffDecoder, RejectsMalformedFiles) {
       WithTag(whole, TIFFTAG_SAMPLESPERPIXEL, 60000),
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_THROW(CheckTiffLayout(files[i]), EInvalidGraphic) << "file " << i;
     testing::internal::CaptureStderr();
     EXPECT_THROW(Decode(files[i]), EInvalidGraphic) << "file " << i;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "file " << i;

@@ -1,4 +1,5 @@
-// Decoder for PNG data (as found inside icons), through libpng.
+// Decoder for PNG data (as found inside icons): through libpng on Linux, the system's imaging
+// component on Windows.
 #pragma once
 
 #include <cstdint>
