@@ -161,13 +161,12 @@ void Win32Canvas::SetPen(const TCanvasPen& pen) {
 }
 
 void Win32Canvas::SetBrush(const TCanvasBrush& brush) {
-  HBRUSH made = nullptr;
   if (brush.style == TBrushStyle::Clear) {
-    made = nullptr;
     ::SelectObject(dc_, ::GetStockObject(NULL_BRUSH));
     brush_.reset();
     return;
   }
+  HBRUSH made = nullptr;
   if (brush.style == TBrushStyle::Pattern) {
     if (brush.pattern && !brush.pattern->Empty()) made = PatternBrush(*brush.pattern);
   } else if (brush.style == TBrushStyle::Solid) {

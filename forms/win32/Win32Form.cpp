@@ -2,6 +2,8 @@
 // TForm.
 #include "forms/win32/Win32Form.h"
 
+#include <string_view>
+
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
 #include "forms/win32/Win32MessageLoop.h"
@@ -27,11 +29,10 @@ bool IsInside(HWND window, HWND root) {
 // Enter in an open drop-down list closes the list; it is no dialog key then.
 bool DropDownOpen() {
   const HWND focus = ::GetFocus();
-  return focus && ::SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0) != 0 && [&] {
-    wchar_t name[16] = {};
-    ::GetClassNameW(focus, name, 16);
-    return std::wstring_view(name) == WC_COMBOBOXW;
-  }();
+  wchar_t name[16] = {};
+  if (!focus || !::GetClassNameW(focus, name, 16)) return false;
+  return std::wstring_view(name) == WC_COMBOBOXW &&
+         ::SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 }  // namespace
