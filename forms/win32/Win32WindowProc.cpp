@@ -93,8 +93,8 @@ const wchar_t* RegisteredClass() {
 
 // Answers WM_SETCURSOR over the client area: a window (or one it lies in) that asks for no
 // pointer gets none; the backend's own windows show the arrow otherwise, and system
-// controls keep their own pointer.
-bool SetPointer(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+// controls keep their own pointer (an edit's I-beam).
+bool SetPointer(HWND hwnd, WPARAM wParam, LPARAM lParam, bool systemControl) {
   if (LOWORD(lParam) != HTCLIENT) return false;
   const auto under = reinterpret_cast<HWND>(wParam);
   const TCursor cursor = EffectiveCursor(under);
@@ -102,7 +102,7 @@ bool SetPointer(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     ::SetCursor(nullptr);
     return true;
   }
-  if (cursor != crDefault || under == hwnd) {
+  if (cursor != crDefault || (under == hwnd && !systemControl)) {
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     return true;
   }
@@ -117,7 +117,7 @@ LRESULT Dispatch(MessageTarget& target, HWND hwnd, UINT message, WPARAM wParam, 
     target.Detach();
     return 0;
   }
-  if (message == WM_SETCURSOR && SetPointer(hwnd, wParam, lParam)) {
+  if (message == WM_SETCURSOR && SetPointer(hwnd, wParam, lParam, target.subclassed_)) {
     handled = true;
     return TRUE;
   }
