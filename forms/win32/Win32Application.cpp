@@ -1,6 +1,5 @@
 // The application object on Windows: common controls, OLE for the file dialog, the icon
 // every window shows, the message loop and the system metrics.
-
 #include <cstring>
 #include <vector>
 

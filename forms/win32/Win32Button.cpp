@@ -1,5 +1,4 @@
 // The button peer on Windows: a push button that can show an image centred within margins.
-
 #include <cstring>
 
 #include "forms/components/Button.h"

@@ -1,5 +1,4 @@
 // The combo box peer on Windows: a drop-down list that reports only the user's picks.
-
 #include "forms/components/ComboBox.h"
 #include "forms/components/StdCtrlBackend.h"
 #include "forms/win32/Win32Backend.h"

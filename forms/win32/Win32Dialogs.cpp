@@ -1,6 +1,5 @@
 // The picture-open dialog on Windows: the system's file-open dialog with a preview pane,
 // drawn by our own decoders, beside the file list.
-
 #include <algorithm>
 #include <array>
 #include <exception>

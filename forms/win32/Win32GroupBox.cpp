@@ -1,7 +1,6 @@
 // The group box peer on Windows: a window of the backend's class that holds the controls,
 // with the system's group-box frame beneath them. The controls are the holder's children,
 // so their notifications come back through the backend's window procedure.
-
 #include "forms/components/GroupBox.h"
 #include "forms/components/StdCtrlBackend.h"
 #include "forms/win32/Win32Backend.h"

@@ -1,6 +1,5 @@
 // The labeled edit peer on Windows: an edit control and, beside it in the same parent, a
 // static control for its label.
-
 #include "forms/components/LabeledEdit.h"
 #include "forms/components/StdCtrlBackend.h"
 #include "forms/win32/Win32Backend.h"

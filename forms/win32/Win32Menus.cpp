@@ -1,5 +1,4 @@
 // Context menus on Windows: a popup menu built from the menu's items each time it opens.
-#include <map>
 #include <vector>
 
 #include "forms/components/Backend.h"

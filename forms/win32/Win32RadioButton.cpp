@@ -1,6 +1,5 @@
 // The radio button peer on Windows: a radio button the library checks and unchecks itself,
 // its caption wrapped when the control is taller than one line.
-
 #include "forms/components/RadioButton.h"
 #include "forms/components/StdCtrlBackend.h"
 #include "forms/win32/Win32Backend.h"

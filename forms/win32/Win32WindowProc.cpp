@@ -1,6 +1,5 @@
 // The backend's window class and its one window procedure: every message of a backend
 // window, or of a system control the backend created, goes to the object behind it.
-
 #include <exception>
 #include <string_view>
 
