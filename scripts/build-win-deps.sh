@@ -4,8 +4,9 @@
 # folder that later builds reuse:   scripts/build-win-deps.sh TRIPLET [tests]
 # TRIPLET is i686-w64-mingw32 or x86_64-w64-mingw32. Always libjpeg (the program decodes
 # JPEG with it); with `tests` also libpng and libtiff, with which the tests write their
-# fixture pictures. Everything lands in build-deps/TRIPLET/ (lib/, include/). Needs root (or
-# sudo) the first time, to enable source packages in apt.
+# fixture pictures. Everything lands in $ORVANTA_WIN_DEPS/TRIPLET/ (lib/, include/), by
+# default ~/.cache/orvanta-win-deps, outside the checkout so that a fresh clone reuses it.
+# Needs root (or sudo) the first time, to enable source packages in apt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,8 +17,9 @@ case "$triplet" in
   x86_64-w64-mingw32) toolchain=$root/cmake/toolchains/mingw-x86_64.cmake ;;
   *) echo "unknown target $triplet" >&2; exit 2 ;;
 esac
-prefix=$root/build-deps/$triplet
-sources=$root/build-deps/src
+cache=${ORVANTA_WIN_DEPS:-$HOME/.cache/orvanta-win-deps}
+prefix=$cache/$triplet
+sources=$cache/src
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
@@ -57,7 +59,7 @@ source_folder() {
 build_and_install() {
   local name=$1 source=$2
   shift 2
-  local build=$root/build-deps/$name-$triplet
+  local build=$cache/build/$name-$triplet
   cmake -S "$source" -B "$build" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \

@@ -19,6 +19,15 @@ packages=(
 if [ "${1:-}" = "bench" ]; then
   packages+=(libbenchmark-dev libxdamage-dev libjpeg-turbo-progs)
 fi
+# `install-deps.sh windows` adds what the Windows builds and their tests need: the mingw-w64
+# compilers (-posix threads: GoogleTest needs std::mutex), nasm for libjpeg's SIMD code, zlib
+# for Windows, the tools that fetch and unpack Debian's source packages, GoogleTest's
+# sources, Wine, and the Mincho font Wine's Japanese font replacements name.
+if [ "${1:-}" = "windows" ]; then
+  packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
+    binutils-mingw-w64-x86-64 nasm libz-mingw-w64-dev dpkg-dev googletest wine wine64
+    fonts-ipafont-mincho)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the Windows program with mingw-w64: the 32-bit release exe (build-win32/orvanta.exe)
+# and the same sources as a 64-bit build with the test suite (build-win64/), whose tests run
+# under wine64 in a Wine prefix of their own (build-win64/wineprefix).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh windows
+cmake --preset win32
+cmake --build --preset win32
+cmake --preset win64
+cmake --build --preset win64
+
+# One Wine prefix and one wineserver for the whole run: the prefix is made once, and the
+# server stays up between test programs instead of starting again for each of them.
+export WINEPREFIX=$PWD/build-win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+"$wine" wineboot -i >/dev/null 2>&1
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+ctest --preset win64 -j 2 "$@"
