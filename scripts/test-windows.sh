@@ -15,7 +15,9 @@ cmake --build --preset win64
 export WINEPREFIX=$PWD/build-win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-"$wine" wineboot -i >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
+"$wineserver" -k 2>/dev/null || true  # a server left from an earlier run
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine" wineboot -i >/dev/null 2>&1
 ctest --preset win64 -j 2 "$@"
