@@ -8,16 +8,38 @@
 namespace forms::e2e {
 namespace {
 
+// Windows programs run through Wine's 64-bit loader, which becomes the program's own process:
+// the pid the tests hold is the one Wine puts in _NET_WM_PID.
+constexpr const char* kWineLoader = "/usr/lib/wine/wine64";
+
+bool IsWindowsProgram(const std::filesystem::path& program) {
+  return program.extension() == ".exe";
+}
+
+// Wine starts only files it recognises by name as programs, so the copy keeps the ".exe".
+std::string CopiedName(const std::filesystem::path& program, const std::string& file_name) {
+  if (!IsWindowsProgram(program) || std::filesystem::path(file_name).extension() == ".exe") {
+    return file_name;
+  }
+  return file_name + ".exe";
+}
+
 std::filesystem::path Install(const TempFolder& folder, const std::filesystem::path& program,
                               const LaunchOptions& options) {
   if (options.prepare_folder) options.prepare_folder(folder.path());
-  const auto target = folder.path() / options.file_name;
+  const auto target = folder.path() / CopiedName(program, options.file_name);
   std::filesystem::copy_file(program, target);
   std::filesystem::permissions(target, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);
   if (options.settings) folder.WriteFile("orvanta.ini", *options.settings);
   for (const auto& [name, bytes] : options.files) folder.WriteFile(name, bytes);
   return target;
+}
+
+std::vector<std::string> CommandLine(const std::filesystem::path& program,
+                                     const std::filesystem::path& installed) {
+  if (IsWindowsProgram(program)) return {kWineLoader, installed.string()};
+  return {installed.string()};
 }
 
 const TempFolder& Populated(const TempFolder& folder, const std::vector<NamedFile>& files) {
@@ -32,7 +54,7 @@ ProgramUnderTest::ProgramUnderTest(const XConnection& x, const std::filesystem::
     : x_(x),
       folder_("orvanta-e2e-app"),
       working_folder_("orvanta-e2e-cwd"),
-      process_({Install(folder_, program, options).string()},
+      process_(CommandLine(program, Install(folder_, program, options)),
                Populated(working_folder_, options.working_folder_files).path(),
                working_folder_.path() / "stdout.txt", working_folder_.path() / "stderr.txt") {}
 
