@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/ChildProcess.h"
@@ -58,25 +59,41 @@ std::string WindowsPath(const std::filesystem::path& path) {
   return text;
 }
 
-// Japanese text shows as boxes until Wine maps the Japanese UI fonts to installed ones.
-constexpr const char* kFontReplacements =
-    "REGEDIT4\r\n\r\n"
-    "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
-    "\"MS UI Gothic\"=\"IPAGothic\"\r\n"
-    "\"MS Gothic\"=\"IPAGothic\"\r\n"
-    "\"MS PGothic\"=\"IPAPGothic\"\r\n"
-    "\"MS Mincho\"=\"IPAMincho\"\r\n";
+// Japanese text shows as boxes until Wine maps the Japanese UI fonts to installed ones. The
+// forms ask for their font by its Japanese name, without which Latin letters in the dialog
+// draw as boxes; that name needs a Unicode registry file.
+constexpr std::u16string_view kFontReplacements =
+    u"Windows Registry Editor Version 5.00\r\n\r\n"
+    u"[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
+    u"\"MS UI Gothic\"=\"IPAGothic\"\r\n"
+    u"\"MS Gothic\"=\"IPAGothic\"\r\n"
+    u"\"MS PGothic\"=\"IPAPGothic\"\r\n"
+    u"\"MS Mincho\"=\"IPAMincho\"\r\n"
+    u"\"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF\"=\"IPAGothic\"\r\n"
+    u"\"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF\"=\"IPAPGothic\"\r\n";
+// The last of them as the server stores it in user.reg.
+constexpr std::string_view kLastReplacementStored =
+    R"("\xff2d\xff33 \xff30\x30b4\x30b7\x30c3\x30af"="IPAPGothic")";
+
+std::string Utf16LeWithBom(std::u16string_view text) {
+  std::string bytes = "\xff\xfe";
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xff));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
 
 ::testing::AssertionResult PreparePrefix(const std::filesystem::path& prefix) {
   const bool made = std::filesystem::exists(prefix / "system.reg");
   const bool fonts =
-      made && ReadWholeFile(prefix / "user.reg").find("\"IPAGothic\"") != std::string::npos;
+      made && ReadWholeFile(prefix / "user.reg").find(kLastReplacementStored) != std::string::npos;
   if (made && fonts) return ::testing::AssertionSuccess();
   if (!made) {
     if (auto booted = RunToEnd({kWineLoader, "wineboot", "-i"}); !booted) return booted;
   }
   TempFolder folder("orvanta-e2e-fonts");
-  const auto file = folder.WriteFile("fonts.reg", kFontReplacements);
+  const auto file = folder.WriteFile("fonts.reg", Utf16LeWithBom(kFontReplacements));
   // A Unix path would read as a switch to regedit; its Z: name does not.
   if (auto added = RunToEnd({kWineLoader, "regedit", "/S", WindowsPath(file)}); !added) {
     return added;
