@@ -427,7 +427,7 @@ TEST_F(WindowsProgramTest, MenuOpensOnlyAfterShiftAndItsItemsWorkByAccessKey) {
   ASSERT_NE(cover, 0u);
   ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
   ASSERT_TRUE(ActivateWindow(X(), cover));
-  MovePointer(X(), {Width() / 3, Height() / 3});  // a pointer entry: protection in force
+  MovePointer(X(), {Width() / 3, Height() / 3});  // an entry keeps the menu shut under "shift"
 
   PressKey(X(), XK_Menu);
   // Wine answers pings on the thread that runs the program's message loop, and type-ahead
