@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QThread>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -301,12 +303,24 @@ void Click(QWidget& widget) {
   QApplication::sendEvent(&widget, &release);
 }
 
+// Focus moves as a user sees it only in the active window, and the X server reports the
+// activation some time after the show: on a busy machine, after the first key of a test.
+void WaitUntilActive(QWidget& window) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!window.isActiveWindow() && timer.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+}
+
 class StdCtrlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form = std::make_unique<TDialogForm>(kLayout);
     form->Show();
     QApplication::processEvents();
+    WaitUntilActive(form->Window());
   }
   void TearDown() override { form.reset(); }
 
