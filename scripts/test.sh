@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs the whole test suite (unit, library,
-# GUI and end-to-end tests) on a fresh virtual X server; then builds the Windows program and
-# runs its tests under Wine (scripts/test-windows.sh); then builds the Linux program again
-# with AddressSanitizer and UBSan and runs its suite once more under them
+# Installs what is missing, builds everything, and runs the whole test suite: first the
+# Windows program is built and its unit tests run under Wine (scripts/test-windows.sh); then
+# the Linux program's unit, library, GUI and end-to-end tests, with the end-to-end tests of
+# the Windows exe under wine64, on a fresh virtual X server; last the Linux program again,
+# built with AddressSanitizer and UBSan, and its suite once more under them
 # (scripts/test-asan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset linux -DORVANTA_BUILD_TESTS=ON
+scripts/test-windows.sh "$@"
+cmake --preset linux -DORVANTA_BUILD_TESTS=ON \
+  -DORVANTA_WINDOWS_PROGRAM="$PWD/build-win64/orvanta.exe"
 cmake --build --preset linux
 scripts/run-under-x.sh ctest --preset linux "$@"
-scripts/test-windows.sh "$@"
 scripts/test-asan.sh "$@"
