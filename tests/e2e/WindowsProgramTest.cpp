@@ -37,6 +37,7 @@ constexpr Millis kPrefixTimeout{180000};  // a cold prefix takes about 15 s; bou
 
 const std::string kErrorTitle = "エラー";
 const std::string kSettingsTitle = "Orvantaの設定";
+const std::string kAboutTitle = "Orvantaのバージョン情報";
 constexpr int kPictureSize = 32;  // quadrants of 16x16: whole JPEG blocks, no colour bleed
 
 // ---------------------------------------------------------------------------------------
@@ -564,6 +565,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DialogCase{"EnterIsOk", XK_Return, kWhite, kWhiteShiftFile},
                       DialogCase{"EscapeIsCancel", XK_Escape, kBlack, kBlackShiftFile}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// The about dialog: over the top-most cover, centred, without stopping the cover; Enter is OK.
+
+TEST_F(WindowsProgramTest, AboutDialogShowsOverTheCoverAndClosesOnEnter) {
+  auto app = Launch(kBlackShiftFile);
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_a));
+  Window about = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kAboutTitle, &about));
+  const auto bounds = RootGeometry(X(), about);
+  ASSERT_TRUE(bounds.has_value());
+  EXPECT_EQ(bounds->width, 290) << bounds->ToString();
+  EXPECT_EQ(bounds->height, 142) << bounds->ToString();
+  // Centred with its frame: the client area sits at most a title bar below the centre.
+  const int dx = bounds->x + bounds->width / 2 - Width() / 2;
+  const int dy = bounds->y + bounds->height / 2 - Height() / 2;
+  EXPECT_LE(std::abs(dx), 4) << bounds->ToString();
+  EXPECT_GE(dy, -4) << bounds->ToString();
+  EXPECT_LE(dy, 40) << bounds->ToString();
+  // Seen on the screen above the cover: its face near the lower left corner of its client.
+  EXPECT_TRUE(WaitForPixels(
+      X(), {{{bounds->x + 6, bounds->y + bounds->height - 6}, ButtonFace(), "about dialog face"}}));
+  Screenshot("about");
+
+  ASSERT_TRUE(ActivateWindow(X(), about));
+  PressKey(X(), XK_Return);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kAboutTitle));
+  EXPECT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+  ASSERT_TRUE(app.IsRunning());
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_x));
+  ASSERT_TRUE(EndsWithZero(app));
+}
 
 }  // namespace
 }  // namespace forms::e2e
