@@ -29,6 +29,18 @@ if [ "${1:-}" = "windows" ]; then
     fonts-ipafont-mincho)
 fi
 
+# `install-deps.sh win32-smoke` adds 32-bit Wine and qemu's user-mode emulation, with which
+# the 32-bit exe runs here (see scripts/smoke-win32.sh), and the tools the smoke run uses.
+if [ "${1:-}" = "win32-smoke" ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    sudo_arch=""
+    if [ "$(id -u)" -ne 0 ]; then sudo_arch="sudo"; fi
+    $sudo_arch dpkg --add-architecture i386
+  fi
+  packages+=(qemu-user-static wine32:i386 wine32-preloader:i386 openbox x11-utils
+    imagemagick python3)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# A smoke run of the 32-bit Windows program (build-win32/orvanta.exe) under 32-bit Wine.
+# This kind of machine runs no 32-bit code natively, so Wine runs under qemu's user-mode
+# emulation, registered for i386 programs here. The run: a fresh folder with an orvanta.ini,
+# the program shows its black cover over the whole screen, a close request ends it with
+# status 0, and the settings file it wrote back holds the values it read. (Only black: under
+# qemu, 32-bit Wine leaves a white cover's window black on screen; the 64-bit build's tests
+# check every colour.)
+# Run under an X server: scripts/run-under-x.sh scripts/smoke-win32.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+exe=$root/build-win32/orvanta.exe
+[ -f "$exe" ] || { echo "no $exe: build it with cmake --preset win32 first" >&2; exit 1; }
+scripts/install-deps.sh win32-smoke
+
+# qemu for i386 programs: Debian registers none on amd64, so it is registered here.
+if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+fi
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+    > /proc/sys/fs/binfmt_misc/register
+fi
+
+export WINEPREFIX=$root/build-win32/wineprefix WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine
+wineserver=/usr/lib/wine/wineserver
+mkdir -p "$WINEPREFIX"
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p  # one server for the whole run: Wine under qemu is slow to start one
+trap '"$wineserver" -k 2>/dev/null || true; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true' EXIT
+# qemu prints traps of Wine's background threads that Wine handles itself; they are noise.
+"$wine" wineboot -i >/dev/null 2>&1 || true
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 2  # the window manager has taken over the screen before the program maps its window
+folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
+cp "$exe" "$folder/orvanta.exe"
+settings=$(printf '[Window]\r\nColor=0\r\nImageFile=C:\\a.jpg\r\n[Protect]\r\nProtect=shift\r\n')
+printf '%s' "$settings" > "$folder/orvanta.ini"
+(cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
+program=$!
+
+# On failure the folder stays, with a screenshot, for a look at what was shown.
+fail() {
+  import -window root "$folder/screen.png" 2>/dev/null || true
+  echo "win32 smoke: $* (see $folder)" >&2
+  kill "$program" 2>/dev/null || true
+  exit 1
+}
+
+# The cover: a window titled "Orvanta" of the whole screen's size; the screen white.
+screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+cover=""
+for _ in $(seq 1 120); do
+  # awk reads to the end: leaving early would end xwininfo with SIGPIPE, a failure here.
+  cover=$(xwininfo -root -tree |
+    awk -v size="$screen+0+0" '/"Orvanta"/ && index($0, size) && !found {print $1; found = 1}')
+  [ -n "$cover" ] && break
+  kill -0 "$program" 2>/dev/null || fail "the program ended before showing its cover"
+  sleep 1
+done
+[ -n "$cover" ] || fail "no cover window of $screen at the origin within 120 s"
+black=""
+for _ in $(seq 1 30); do
+  # The brightest channel of any pixel on the screen: 0 only when every pixel is black.
+  brightest=$(import -window root png:- 2>/dev/null | convert png:- -format '%[fx:maxima]' info: || true)
+  if [ "$brightest" = "0" ]; then black=yes; break; fi
+  sleep 1
+done
+[ -n "$black" ] || fail "the screen is not all black"
+
+# The close request, as a window manager's close button sends it: WM_DELETE_WINDOW straight
+# to the cover (the window manager does not manage a full-screen pop-up window).
+/usr/bin/python3 - "$cover" <<'PYTHON'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1], 0)
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PYTHON
+status=""
+for _ in $(seq 1 60); do
+  if ! kill -0 "$program" 2>/dev/null; then
+    wait "$program" && status=0 || status=$?
+    break
+  fi
+  sleep 1
+done
+[ -n "$status" ] || fail "the program did not end within 60 s of the close request"
+[ "$status" = 0 ] || fail "the program ended with status $status"
+[ "$(cat "$folder/orvanta.ini")" = "$settings" ] || fail "orvanta.ini is not as expected: $(od -c "$folder/orvanta.ini" | head)"
+rm -rf "$folder"
+echo "win32 smoke: the 32-bit exe showed its black cover, ended with 0 on a close request and saved the settings it read"
