@@ -144,7 +144,9 @@ UINT_PTR HandleHookMessage(HWND child, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const auto* dialog = reinterpret_cast<const OPENFILENAMEW*>(lParam);
     ::SetWindowLongPtrW(child, DWLP_USER, static_cast<LONG_PTR>(dialog->lCustData));
-    return TRUE;
+    // FALSE leaves the focus where the file dialog puts it, in the file name field: with TRUE
+    // the dialog manager moves it on from our preview pane (Wine's lands on the file type).
+    return FALSE;
   }
   auto* preview = reinterpret_cast<PicturePreview*>(::GetWindowLongPtrW(child, DWLP_USER));
   if (!preview) return FALSE;

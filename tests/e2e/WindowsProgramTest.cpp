@@ -23,6 +23,7 @@
 #include "support/Screenshot.h"
 #include "support/TempFolder.h"
 #include "support/TestBmp.h"
+#include "support/TextEntry.h"
 #include "support/WindowActions.h"
 #include "support/WindowQueries.h"
 #if ORVANTA_E2E_JPEG
@@ -38,7 +39,8 @@ constexpr Millis kPrefixTimeout{180000};  // a cold prefix takes about 15 s; bou
 const std::string kErrorTitle = "エラー";
 const std::string kSettingsTitle = "Orvantaの設定";
 const std::string kAboutTitle = "Orvantaのバージョン情報";
-constexpr int kPictureSize = 32;  // quadrants of 16x16: whole JPEG blocks, no colour bleed
+const std::string kOpenTitle = "Open";  // Wine's title of the system's file-open dialog
+constexpr int kPictureSize = 32;        // quadrants of 16x16: whole JPEG blocks, no colour bleed
 
 // ---------------------------------------------------------------------------------------
 // The Wine prefix the tests run in: made once, on the first test that finds it missing.
@@ -565,6 +567,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DialogCase{"EnterIsOk", XK_Return, kWhite, kWhiteShiftFile},
                       DialogCase{"EscapeIsCancel", XK_Escape, kBlack, kBlackShiftFile}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// A picture chosen as a user chooses one: the settings dialog's list, its browse button and
+// the system's file-open dialog, all by keyboard; OK shows it and the exit saves it.
+
+TEST_F(WindowsProgramTest, PictureChosenThroughTheOpenDialogCoversTheScreenAndIsSaved) {
+  TempFolder pictures("orvanta-e2e-pictures");
+  pictures.WriteFile("photo.bmp", QuadrantBmp());
+  const std::string picture = WindowsPath(pictures.path() / "photo.bmp");
+  auto app = Launch(kBlackShiftFile);
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_c));
+  Window dialog = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kSettingsTitle, &dialog));
+  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  // The list has the focus: its fourth entry shows a picture and enables the path and the
+  // browse button, the next two stops in the tab order.
+  for (int i = 0; i < 3; ++i) PressKey(X(), XK_Down);
+  PressKey(X(), XK_Tab);
+  PressKey(X(), XK_Tab);
+  PressKey(X(), XK_space);
+  Window open = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kOpenTitle, &open));
+  ASSERT_TRUE(ActivateWindow(X(), open));
+  ASSERT_TRUE(WaitForClientToCatchUp(X(), open));
+  TypeText(X(), picture);
+  Screenshot("open");
+  PressKey(X(), XK_Return);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kOpenTitle));
+
+  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  ASSERT_TRUE(WaitForClientToCatchUp(X(), dialog));
+  Screenshot("chosen");
+  // Back from the browse button to the path field, where Enter is the dialog's OK (on the
+  // focused browse button Enter would browse again).
+  PressKeyHolding(X(), XK_Shift_L, XK_Tab);
+  PressKey(X(), XK_Return);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+  EXPECT_TRUE(WaitForPixels(X(), Quadrants()));
+  ExpectNoErrorBox(app);
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_x));
+  ASSERT_TRUE(EndsWithZero(app));
+  EXPECT_EQ(ReadWholeFile(SettingsFile(app)),
+            "[Window]\r\nColor=3\r\nImageFile=" + picture + "\r\n[Protect]\r\nProtect=shift\r\n");
+}
 
 // ---------------------------------------------------------------------------------------
 // The about dialog: over the top-most cover, centred, without stopping the cover; Enter is OK.
