@@ -19,6 +19,7 @@
 #include "support/Input.h"
 #include "support/PopupMenus.h"
 #include "support/ProgramUnderTest.h"
+#include "support/QuadrantPicture.h"
 #include "support/ScreenPixels.h"
 #include "support/Screenshot.h"
 #include "support/TempFolder.h"
@@ -40,7 +41,6 @@ const std::string kErrorTitle = "エラー";
 const std::string kSettingsTitle = "Orvantaの設定";
 const std::string kAboutTitle = "Orvantaのバージョン情報";
 const std::string kOpenTitle = "Open";  // Wine's title of the system's file-open dialog
-constexpr int kPictureSize = 32;        // quadrants of 16x16: whole JPEG blocks, no colour bleed
 
 // ---------------------------------------------------------------------------------------
 // The Wine prefix the tests run in: made once, on the first test that finds it missing.
@@ -141,19 +141,15 @@ std::optional<Rgb> WineButtonFace(const std::filesystem::path& prefix) {
 
 // ---------------------------------------------------------------------------------------
 
-std::string QuadrantBmp() {
-  return MakeBmp24(kPictureSize, kPictureSize,
-                   [](int x, int y) { return QuadrantColour(x, y, kPictureSize, kPictureSize); });
-}
-
 std::string QuadrantJpeg() {
 #if ORVANTA_E2E_JPEG
   test::JpegOptions options;
   options.sampling = test::JpegSampling::k444;
   options.quality = 95;
-  const auto bytes = test::WriteJpeg(
-      kPictureSize, kPictureSize,
-      test::Quadrants(kPictureSize, kPictureSize, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00), options);
+  const auto bytes = test::WriteJpeg(kQuadrantPictureSide, kQuadrantPictureSide,
+                                     test::Quadrants(kQuadrantPictureSide, kQuadrantPictureSide,
+                                                     0xff0000, 0x00ff00, 0x0000ff, 0xffff00),
+                                     options);
   return std::string(bytes.begin(), bytes.end());
 #else
   return {};
@@ -210,26 +206,7 @@ class WindowsProgramTest : public DesktopTest {
     return UniformPixels(Width(), Height(), colour);
   }
 
-  // A little inside each corner and on both sides of the centre lines, clear of any
-  // smoothing the stretch may apply across a quadrant boundary.
-  static std::vector<ExpectedPixel> Quadrants() {
-    const int w = Width();
-    const int h = Height();
-    const int ix = w / 50;
-    const int iy = h / 50;
-    const int dx = w * 8 / 100;
-    const int dy = h * 8 / 100;
-    return {
-        {{ix, iy}, kRed, "top-left corner"},
-        {{w - 1 - ix, iy}, kGreen, "top-right corner"},
-        {{ix, h - 1 - iy}, kBlue, "bottom-left corner"},
-        {{w - 1 - ix, h - 1 - iy}, kYellow, "bottom-right corner"},
-        {{w / 2 - dx, h / 2 - dy}, kRed, "above left of the centre"},
-        {{w / 2 + dx, h / 2 - dy}, kGreen, "above right of the centre"},
-        {{w / 2 - dx, h / 2 + dy}, kBlue, "below left of the centre"},
-        {{w / 2 + dx, h / 2 + dy}, kYellow, "below right of the centre"},
-    };
-  }
+  static std::vector<ExpectedPixel> Quadrants() { return StretchedQuadrants(Width(), Height()); }
 
   static std::vector<ExpectedPixel> Expected(Shows shows) {
     switch (shows) {
