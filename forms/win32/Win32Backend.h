@@ -81,6 +81,27 @@ class MessageTarget {
   bool subclassed_ = false;
 };
 
+// The messages of a window the backend draws itself and that lets the pointer through to its
+// parent, as a label or bevel drawn on the parent would: no background erase (the paint
+// covers the window), `paint()` for WM_PAINT, HTTRANSPARENT for hit tests.
+template <class Paint>
+LRESULT HandleSelfDrawnMessage(UINT message, bool& handled, Paint&& paint) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      handled = true;
+      return 1;
+    case WM_PAINT:
+      handled = true;
+      paint();
+      return 0;
+    case WM_NCHITTEST:
+      handled = true;
+      return HTTRANSPARENT;
+    default:
+      return 0;
+  }
+}
+
 // The object a window of the backend reports to, or null for foreign windows.
 MessageTarget* TargetOf(HWND hwnd);
 

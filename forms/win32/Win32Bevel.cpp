@@ -36,20 +36,7 @@ class Win32BevelPeer : public IBevelPeer, public MessageTarget {
   TCursor Cursor() const override { return cursor_; }
 
   LRESULT OnMessage(UINT message, WPARAM, LPARAM, bool& handled) override {
-    switch (message) {
-      case WM_ERASEBKGND:
-        handled = true;
-        return 1;
-      case WM_PAINT:
-        handled = true;
-        Paint();
-        return 0;
-      case WM_NCHITTEST:
-        handled = true;
-        return HTTRANSPARENT;
-      default:
-        return 0;
-    }
+    return HandleSelfDrawnMessage(message, handled, [this] { Paint(); });
   }
 
  private:

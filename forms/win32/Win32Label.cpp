@@ -84,21 +84,7 @@ void Win32LabelPeer::Paint() {
 }
 
 LRESULT Win32LabelPeer::OnMessage(UINT message, WPARAM, LPARAM, bool& handled) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      handled = true;  // the paint fills the whole label
-      return 1;
-    case WM_PAINT:
-      handled = true;
-      Paint();
-      return 0;
-    case WM_NCHITTEST:
-      // Clicks go through to the parent, as over a label drawn on it.
-      handled = true;
-      return HTTRANSPARENT;
-    default:
-      return 0;
-  }
+  return HandleSelfDrawnMessage(message, handled, [this] { Paint(); });
 }
 
 }  // namespace win32
