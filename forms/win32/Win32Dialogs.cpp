@@ -13,6 +13,8 @@
 #include "forms/win32/Win32Form.h"
 #include "forms/win32/Win32MessageLoop.h"
 
+#include <dlgs.h>  // after the system headers it needs
+
 namespace forms {
 namespace win32 {
 namespace {
@@ -140,6 +142,15 @@ void ShowSelection(HWND child, PicturePreview& preview) {
   preview.Show(child, path);
 }
 
+// The dialog opens with the focus in its file name field, where a path can be typed at once:
+// the system's dialog does so itself, but Wine's sometimes leaves it on the file type list.
+// The field is a combo box (cmb13) in today's template and an edit box (edt1) in older ones.
+void FocusFileNameField(HWND dialog) {
+  HWND field = ::GetDlgItem(dialog, cmb13);
+  if (!field || !::IsWindowVisible(field)) field = ::GetDlgItem(dialog, edt1);
+  if (field) ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+}
+
 UINT_PTR HandleHookMessage(HWND child, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const auto* dialog = reinterpret_cast<const OPENFILENAMEW*>(lParam);
@@ -152,6 +163,7 @@ UINT_PTR HandleHookMessage(HWND child, UINT message, WPARAM, LPARAM lParam) {
   if (!preview) return FALSE;
   if (message == WM_NOTIFY) {
     const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
+    if (notify->hdr.code == CDN_INITDONE) FocusFileNameField(::GetParent(child));
     if (notify->hdr.code == CDN_SELCHANGE || notify->hdr.code == CDN_INITDONE) {
       ShowSelection(child, *preview);
     }
