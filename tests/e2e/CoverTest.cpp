@@ -16,41 +16,18 @@
 #include "support/PlainWindow.h"
 #include "support/ProgramUnderTest.h"
 #include "support/QtReference.h"
+#include "support/QuadrantPicture.h"
 #include "support/ScreenPixels.h"
 #include "support/TempFolder.h"
 #include "support/TestBmp.h"
 #include "support/WindowActions.h"
 #include "support/WindowQueries.h"
-#if ORVANTA_E2E_JPEG
-#include "support/JpegWriter.h"
-#endif
-
 namespace forms::e2e {
 namespace {
 
 const std::string kErrorTitle = "エラー";
-constexpr int kPictureSize = 32;  // quadrants of 16x16: whole JPEG blocks, no colour bleed
 
 enum class Shows { kBlack, kWhite, kButtonFace, kPicture };
-
-std::string QuadrantBmp() {
-  return MakeBmp24(kPictureSize, kPictureSize,
-                   [](int x, int y) { return QuadrantColour(x, y, kPictureSize, kPictureSize); });
-}
-
-std::string QuadrantJpeg() {
-#if ORVANTA_E2E_JPEG
-  test::JpegOptions options;
-  options.sampling = test::JpegSampling::k444;
-  options.quality = 95;
-  const auto bytes = test::WriteJpeg(
-      kPictureSize, kPictureSize,
-      test::Quadrants(kPictureSize, kPictureSize, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00), options);
-  return std::string(bytes.begin(), bytes.end());
-#else
-  return {};
-#endif
-}
 
 // Settings text with the picture folder written in for "{dir}".
 std::string Settings(std::string text, const std::filesystem::path& pictures) {

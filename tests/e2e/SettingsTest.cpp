@@ -25,10 +25,6 @@
 #include "support/TextEntry.h"
 #include "support/WindowActions.h"
 #include "support/WindowQueries.h"
-#if ORVANTA_E2E_JPEG
-#include "support/JpegWriter.h"
-#endif
-
 namespace forms::e2e {
 namespace {
 
@@ -52,20 +48,6 @@ constexpr Point kOkCentre{157 + 75 / 2, 279 + 25 / 2};
 
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kRightButton = 3;
-
-std::string QuadrantJpeg() {
-#if ORVANTA_E2E_JPEG
-  test::JpegOptions options;
-  options.sampling = test::JpegSampling::k444;
-  options.quality = 95;
-  const int side = kQuadrantPictureSide;
-  const auto bytes = test::WriteJpeg(
-      side, side, test::Quadrants(side, side, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00), options);
-  return std::string(bytes.begin(), bytes.end());
-#else
-  return {};
-#endif
-}
 
 // The value of `key` in `[section]` of INI text; nullopt when the file has no such line.
 std::optional<std::string> IniValue(const std::string& text, const std::string& section,

@@ -27,10 +27,6 @@
 #include "support/TextEntry.h"
 #include "support/WindowActions.h"
 #include "support/WindowQueries.h"
-#if ORVANTA_E2E_JPEG
-#include "support/JpegWriter.h"
-#endif
-
 namespace forms::e2e {
 namespace {
 
@@ -140,21 +136,6 @@ std::optional<Rgb> WineButtonFace(const std::filesystem::path& prefix) {
 }
 
 // ---------------------------------------------------------------------------------------
-
-std::string QuadrantJpeg() {
-#if ORVANTA_E2E_JPEG
-  test::JpegOptions options;
-  options.sampling = test::JpegSampling::k444;
-  options.quality = 95;
-  const auto bytes = test::WriteJpeg(kQuadrantPictureSide, kQuadrantPictureSide,
-                                     test::Quadrants(kQuadrantPictureSide, kQuadrantPictureSide,
-                                                     0xff0000, 0x00ff00, 0x0000ff, 0xffff00),
-                                     options);
-  return std::string(bytes.begin(), bytes.end());
-#else
-  return {};
-#endif
-}
 
 // Settings text with the picture folder's Windows name written in for "{dir}".
 std::string Settings(std::string text, const std::filesystem::path& pictures) {

@@ -3,12 +3,30 @@
 
 #include "support/TestBmp.h"
 
+#if ORVANTA_E2E_JPEG
+#include "support/JpegWriter.h"
+#endif
+
 namespace forms::e2e {
 
 std::string QuadrantBmp() {
   return MakeBmp24(kQuadrantPictureSide, kQuadrantPictureSide, [](int x, int y) {
     return QuadrantColour(x, y, kQuadrantPictureSide, kQuadrantPictureSide);
   });
+}
+
+std::string QuadrantJpeg() {
+#if ORVANTA_E2E_JPEG
+  test::JpegOptions options;
+  options.sampling = test::JpegSampling::k444;
+  options.quality = 95;
+  const int side = kQuadrantPictureSide;
+  const auto bytes = test::WriteJpeg(
+      side, side, test::Quadrants(side, side, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00), options);
+  return std::string(bytes.begin(), bytes.end());
+#else
+  return {};
+#endif
 }
 
 std::vector<ExpectedPixel> StretchedQuadrants(int w, int h) {

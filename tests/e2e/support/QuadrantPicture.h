@@ -14,6 +14,10 @@ inline constexpr int kQuadrantPictureSide = 32;
 // A 24-bit BMP of kQuadrantPictureSide square: red, green / blue, yellow (see QuadrantColour).
 std::string QuadrantBmp();
 
+// The same picture as a baseline JPEG (4:4:4, quality 95); empty in a build without the unit
+// tests' JPEG encoder, where the JPEG cases skip.
+std::string QuadrantJpeg();
+
 // Points a little inside each corner and on both sides of the centre lines of a
 // width x height screen, clear of any smoothing a scaler may apply across a boundary.
 std::vector<ExpectedPixel> StretchedQuadrants(int width, int height);
