@@ -28,6 +28,24 @@ std::optional<Window> ActiveWindow(const XConnection& x) {
   return static_cast<Window>(values.front());
 }
 
+// True when the keyboard focus is on `window` or on a window inside it.
+bool FocusIsIn(const XConnection& x, Window window) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x.get(), &focus, &revert);
+  while (focus != 0 && focus != PointerRoot && focus != x.Root()) {
+    if (focus == window) return true;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x.get(), focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  return false;
+}
+
 }  // namespace
 
 void RequestCloseViaWindowManager(const XConnection& x, Window window) {
@@ -51,12 +69,20 @@ void SendDeleteWindow(const XConnection& x, Window window) {
   event.xclient.data.l[1] = CurrentTime;
   SendToRoot(x, event);
   std::optional<Window> active;
-  if (PollUntil(timeout, [&] { return (active = ActiveWindow(x)) == window; })) {
-    return ::testing::AssertionSuccess();
+  if (!PollUntil(timeout, [&] { return (active = ActiveWindow(x)) == window; })) {
+    return ::testing::AssertionFailure()
+           << "window 0x" << std::hex << window << " did not become active; active is 0x"
+           << active.value_or(0);
   }
-  return ::testing::AssertionFailure()
-         << "window 0x" << std::hex << window << " did not become active; active is 0x"
-         << active.value_or(0);
+  if (!PollUntil(timeout, [&] { return FocusIsIn(x, window); })) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x.get(), &focus, &revert);
+    return ::testing::AssertionFailure() << "window 0x" << std::hex << window
+                                         << " is active but the keyboard focus stays on 0x"
+                                         << focus;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace forms::e2e

@@ -15,7 +15,9 @@ void RequestCloseViaWindowManager(const XConnection& x, Window window);
 void SendDeleteWindow(const XConnection& x, Window window);
 
 // Asks the window manager to activate (focus and raise) `window` and polls until
-// _NET_ACTIVE_WINDOW names it.
+// _NET_ACTIVE_WINDOW names it and the keyboard focus is in it. The two differ for a moment:
+// the manager names the window at once, but a client that takes the focus itself
+// (WM_TAKE_FOCUS) moves it later, and keys pressed before then go elsewhere.
 ::testing::AssertionResult ActivateWindow(const XConnection& x, Window window,
                                           Millis timeout = kWindowTimeout);
 
