@@ -37,12 +37,8 @@ trap '"$wineserver" -k 2>/dev/null || true; [ -n "${wm:-}" ] && kill "$wm" 2>/de
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 2  # the window manager has taken over the screen before the program maps its window
-folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
-cp "$exe" "$folder/orvanta.exe"
 settings=$(printf '[Window]\r\nColor=0\r\nImageFile=C:\\a.jpg\r\n[Protect]\r\nProtect=shift\r\n')
-printf '%s' "$settings" > "$folder/orvanta.ini"
-(cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
-program=$!
+screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 
 # On failure the folder stays, with a screenshot, for a look at what was shown.
 fail() {
@@ -52,8 +48,26 @@ fail() {
   exit 1
 }
 
-# The cover: a window titled "Orvanta" of the whole screen's size; the screen white.
-screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+# Wine's desktop process (explorer.exe) owns the X window of the Windows desktop and ends a
+# moment after the last program has gone. A program started while it is ending still uses
+# that window and dies on Wine's X error (BadWindow on X_UnmapWindow): under qemu that moment
+# lasts seconds. So the program starts only once the one wineboot left has ended.
+wait_for_the_desktop_process_to_end() {
+  for _ in $(seq 1 60); do
+    pgrep -f 'system32.explorer\.exe' >/dev/null || return 0
+    sleep 0.5
+  done
+  echo "win32 smoke: Wine's desktop process is still running after 30 s" >&2
+}
+
+# Starts the program in a fresh folder and waits for its cover: a window titled "Orvanta" of
+# the whole screen's size at the origin.
+wait_for_the_desktop_process_to_end
+folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
+cp "$exe" "$folder/orvanta.exe"
+printf '%s' "$settings" > "$folder/orvanta.ini"
+(cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
+program=$!
 cover=""
 for _ in $(seq 1 120); do
   # awk reads to the end: leaving early would end xwininfo with SIGPIPE, a failure here.
