@@ -38,7 +38,7 @@ if [ "${1:-}" = "win32-smoke" ]; then
     $sudo_arch dpkg --add-architecture i386
   fi
   packages+=(qemu-user-static wine32:i386 wine32-preloader:i386 openbox x11-utils
-    imagemagick python3 procps)
+    imagemagick python3)
 fi
 
 missing=()

@@ -29,10 +29,15 @@ wine=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
 mkdir -p "$WINEPREFIX"
 "$wineserver" -k 2>/dev/null || true
-"$wineserver" -p  # one server for the whole run: Wine under qemu is slow to start one
 trap '"$wineserver" -k 2>/dev/null || true; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true' EXIT
-# qemu prints traps of Wine's background threads that Wine handles itself; they are noise.
+# The prefix, made or updated; qemu prints traps of Wine's background threads that Wine
+# handles itself, so the output is noise. Then the wait until every process that started
+# with it, and the server, have ended: Wine's desktop process (explorer.exe), which owns the
+# X window of the Windows desktop, ends a moment after the last program, and a program started
+# while it ends still uses that window and dies on Wine's X error (BadWindow on X_UnmapWindow);
+# under qemu that moment lasts seconds. The program then starts as on a fresh login.
 "$wine" wineboot -i >/dev/null 2>&1 || true
+timeout 300 "$wineserver" -w || echo "win32 smoke: Wine's start-up processes did not end" >&2
 
 openbox >/dev/null 2>&1 &
 wm=$!
@@ -48,36 +53,46 @@ fail() {
   exit 1
 }
 
-# Wine's desktop process (explorer.exe) owns the X window of the Windows desktop and ends a
-# moment after the last program has gone. A program started while it is ending still uses
-# that window and dies on Wine's X error (BadWindow on X_UnmapWindow): under qemu that moment
-# lasts seconds. So the program starts only once the one wineboot left has ended.
-wait_for_the_desktop_process_to_end() {
-  for _ in $(seq 1 60); do
-    pgrep -f 'system32.explorer\.exe' >/dev/null || return 0
-    sleep 0.5
+# Starts the program in a fresh folder and waits for its cover: a window titled "Orvanta" of
+# the whole screen's size at the origin. Returns 2 when Wine under qemu died on its own X
+# error before anything showed (BadWindow on X_UnmapWindow of a window of the program's first
+# connection: about one start in four or five here even from a clean start; the 64-bit build
+# of the same sources under wine64 never does it).
+start_and_find_cover() {
+  folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
+  cp "$exe" "$folder/orvanta.exe"
+  printf '%s' "$settings" > "$folder/orvanta.ini"
+  (cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
+  program=$!
+  cover=""
+  for _ in $(seq 1 120); do
+    # awk reads to the end: leaving early would end xwininfo with SIGPIPE, a failure here.
+    cover=$(xwininfo -root -tree |
+      awk -v size="$screen+0+0" '/"Orvanta"/ && index($0, size) && !found {print $1; found = 1}')
+    [ -n "$cover" ] && return 0
+    if ! kill -0 "$program" 2>/dev/null; then
+      if grep -q 'BadWindow' "$folder/output.txt" && grep -q 'X_UnmapWindow' "$folder/output.txt"
+      then
+        return 2
+      fi
+      fail "the program ended before showing its cover"
+    fi
+    sleep 1
   done
-  echo "win32 smoke: Wine's desktop process is still running after 30 s" >&2
+  fail "no cover window of $screen at the origin within 120 s"
 }
 
-# Starts the program in a fresh folder and waits for its cover: a window titled "Orvanta" of
-# the whole screen's size at the origin.
-wait_for_the_desktop_process_to_end
-folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
-cp "$exe" "$folder/orvanta.exe"
-printf '%s' "$settings" > "$folder/orvanta.ini"
-(cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
-program=$!
-cover=""
-for _ in $(seq 1 120); do
-  # awk reads to the end: leaving early would end xwininfo with SIGPIPE, a failure here.
-  cover=$(xwininfo -root -tree |
-    awk -v size="$screen+0+0" '/"Orvanta"/ && index($0, size) && !found {print $1; found = 1}')
-  [ -n "$cover" ] && break
-  kill -0 "$program" 2>/dev/null || fail "the program ended before showing its cover"
-  sleep 1
+# Only that failure of Wine's is started again, each time reported and after every process
+# of the failed start has ended; any other failure fails the smoke at once.
+for attempt in 1 2 3 4 5; do
+  status=0
+  start_and_find_cover || status=$?
+  [ "$status" = 0 ] && break
+  [ "$attempt" = 5 ] && fail "Wine's X error before anything showed, on five starts in a row"
+  echo "win32 smoke: start $attempt: Wine under qemu died on its X error before anything" \
+    "showed (output kept in $folder); starting again" >&2
+  timeout 300 "$wineserver" -w || true
 done
-[ -n "$cover" ] || fail "no cover window of $screen at the origin within 120 s"
 black=""
 for _ in $(seq 1 30); do
   # The brightest channel of any pixel on the screen: 0 only when every pixel is black.
