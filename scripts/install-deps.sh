@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev libtiff-dev libpng-dev
   # xcb: the Qt backend sets a window's first frame as its X background
-  libxcb1-dev
+  libxcb1-dev libxcb-shm0-dev
   # the Japanese interface font
   fonts-ipafont-gothic
   # tests: GoogleTest, an X server with a window manager, and X client libraries

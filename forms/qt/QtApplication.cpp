@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
@@ -133,6 +134,11 @@ int backend::SystemMetric(int index) {
 double backend::DevicePixelRatio() {
   const QScreen* primary = QGuiApplication::primaryScreen();
   return primary ? primary->devicePixelRatio() : 1.0;
+}
+
+xcb_connection_t* qt::XcbConnection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
 }
 
 }  // namespace forms

@@ -10,6 +10,7 @@
 #include "forms/components/Peers.h"
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace forms::qt {
 
@@ -33,5 +34,7 @@ QColor ToQColor(TColor color);
 Qt::CursorShape ToCursorShape(TCursor cursor);
 // The virtual-key code of a Qt key, or 0 when it has none.
 Word ToVirtualKey(int qtKey);
+// The X connection Qt draws through; null off X11.
+xcb_connection_t* XcbConnection();
 
 }  // namespace forms::qt

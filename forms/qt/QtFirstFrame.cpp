@@ -12,15 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "forms/qt/QtBackend.h"
 #include "forms/qt/QtImage.h"
+#include "forms/qt/QtSharedImage.h"
 
 namespace forms::qt {
 namespace {
-
-xcb_connection_t* Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
 
 // The depth of the window's drawable, 0 when it cannot be asked.
 std::uint8_t DepthOf(xcb_connection_t* connection, xcb_window_t window) {
@@ -97,7 +94,7 @@ class ForgetAtFirstExpose : public QObject {
 }  // namespace
 
 void ForgetFirstFrame(WId window) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XcbConnection();
   if (!connection || !window) return;
   const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
   xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window), XCB_CW_BACK_PIXMAP,
@@ -106,7 +103,7 @@ void ForgetFirstFrame(WId window) {
 }
 
 void ShowFirstFrameOnMap(QWidget& window) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XcbConnection();
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const std::uint8_t depth = DepthOf(connection, id);
@@ -125,7 +122,10 @@ void ShowFirstFrameOnMap(QWidget& window) {
       frame = frame.convertToFormat(QImage::Format_RGB32);
     }
     if (frame.isNull() || frame.width() > 0x7FFF || frame.height() > 0x7FFF) return;
-    const xcb_pixmap_t pixmap = Upload(connection, id, depth, frame);
+    // A picture's rendering in shared memory becomes the pixmap as it is; anything else is
+    // sent over the connection.
+    xcb_pixmap_t pixmap = image ? SharedPixmap(connection, id, depth, frame) : 0;
+    if (!pixmap) pixmap = Upload(connection, id, depth, frame);
     xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_free_pixmap(connection, pixmap);  // the window keeps it while it is its background
   }

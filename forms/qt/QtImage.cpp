@@ -4,12 +4,15 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <cstdlib>
+#include <exception>
+#include <thread>
 
 #include "forms/LargeBuffers.h"
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtCanvas.h"
 #include "forms/qt/QtForm.h"
+#include "forms/qt/QtSharedImage.h"
 
 namespace forms {
 namespace qt {
@@ -33,6 +36,47 @@ QImage LargeImage(QSize size, QImage::Format format) {
       static_cast<uchar*>(data), size.width(), size.height(), stride, format,
       [](void* pixels) { std::free(pixels); }, data);
 }
+// Draws `graphic` over all of `image` (target's size, one device pixel per unit) as
+// `graphic` would be drawn in one pass.
+void Draw(const TGraphic& graphic, QImage& image, QSize target) {
+  QPainter painter(&image);
+  QtCanvas canvas(painter);
+  graphic.Draw(canvas, {0, 0, target.width(), target.height()});
+}
+
+// The same in two bands drawn at once, the lower one on a helper thread: stretching a photo
+// over a whole screen is the longest step between its decoding and its first frame. Each
+// band paints the whole graphic clipped to its rows, shifted by a whole number of rows, so
+// every pixel is sampled exactly as in one pass.
+void DrawInTwoBands(const TGraphic& graphic, QImage& image, QSize target) {
+  const int split = image.height() / 2;
+  const qsizetype stride = image.bytesPerLine();
+  QImage upper(image.bits(), image.width(), split, stride, image.format());
+  QImage lower(image.bits() + stride * split, image.width(), image.height() - split, stride,
+               image.format());
+  std::exception_ptr lowerFailure;
+  std::thread helper([&] {
+    try {
+      QPainter painter(&lower);
+      painter.translate(0, -split);
+      QtCanvas canvas(painter);
+      graphic.Draw(canvas, {0, 0, target.width(), target.height()});
+    } catch (...) {
+      lowerFailure = std::current_exception();
+    }
+  });
+  try {
+    Draw(graphic, upper, target);
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (lowerFailure) std::rethrow_exception(lowerFailure);
+}
+
+// Large enough that the helper thread pays off: about a megapixel.
+constexpr qsizetype kBandedPixels = qsizetype{1} << 20;
 }  // namespace
 
 QtImageWidget::QtImageWidget(TImage& image, QWidget* parent) : QWidget(parent), image_(image) {
@@ -81,14 +125,25 @@ void QtImageWidget::RenderCache() {
   ++renderCount;
   const qreal ratio = devicePixelRatioF();
   const QSize target = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
-  QImage image = LargeImage(
-      target * ratio, CoversItself() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  // A picture covering its window may become the window's first frame: its rendering goes
+  // where the X server can read it in place.
+  QImage image = CoversItself() ? SharedImage(target * ratio, QImage::Format_RGB32) : QImage();
+  if (image.isNull()) {
+    image = LargeImage(target * ratio, CoversItself() ? QImage::Format_RGB32
+                                                      : QImage::Format_ARGB32_Premultiplied);
+  }
   image.setDevicePixelRatio(ratio);
   if (!CoversItself()) image.fill(Qt::transparent);
-  QPainter painter(&image);
-  QtCanvas canvas(painter);
-  graphic_->Draw(canvas, {0, 0, target.width(), target.height()});
-  painter.end();
+  // Only an opaque raster picture is drawn in bands: drawing only reads its pixels (a
+  // transparent one makes its keyed copy on first use).
+  const bool banded = ratio == 1.0 && CoversItself() &&
+                      qsizetype{image.width()} * image.height() >= kBandedPixels &&
+                      std::thread::hardware_concurrency() > 1;
+  if (banded) {
+    DrawInTwoBands(*graphic_, image, target);
+  } else {
+    Draw(*graphic_, image, target);
+  }
   cache_ = std::move(image);
   cacheValid_ = true;
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +113,66 @@ TEST_F(ImageCacheTest, RedrawsFromTheCacheAndRendersOnlyForANewSizeOrPicture) {
             1)
       << "a new picture needs a new rendering";
   EXPECT_EQ(RendersDuring([&] { form.Repaint(); }), 0);
+}
+
+// A large photo over a large window is drawn in bands on two threads; the result must be the
+// one-pass drawing, pixel for pixel, with no seam where the bands meet.
+TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
+  constexpr int kWidth = 1800;
+  constexpr int kHeight = 1250;
+  constexpr int kTargetWidth = 1280;
+  constexpr int kTargetHeight = 900;  // more than a megapixel: the banded path
+  forms::Raster raster = forms::MakeRaster(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      // Fine detail in both directions, so any shift or edge clamping at the split shows.
+      const std::uint32_t r = static_cast<std::uint32_t>(x * 7 + y * 3) & 0xFF;
+      const std::uint32_t g = static_cast<std::uint32_t>(x ^ y) & 0xFF;
+      const std::uint32_t b = static_cast<std::uint32_t>((x * y) >> 3) & 0xFF;
+      raster.pixels[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+  }
+  const auto bytes = test::WriteBmp24(raster);
+  const auto path = folder_ / "large.bmp";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+
+  TCoverForm form;
+  form.SetBounds(0, 0, kTargetWidth, kTargetHeight);
+  form.Image().SetBounds(0, 0, kTargetWidth, kTargetHeight);
+  form.Image().Picture().LoadFromFile(path.string());
+  form.Show();
+  qt::QtImageWidget* widget = nullptr;
+  for (QWidget* candidate : QApplication::allWidgets()) {
+    if (auto* image = dynamic_cast<qt::QtImageWidget*>(candidate)) widget = image;
+  }
+  ASSERT_NE(widget, nullptr);
+  const QImage rendered = widget->Rendering();
+  ASSERT_EQ(rendered.size(), QSize(kTargetWidth, kTargetHeight));
+
+  const QImage source(reinterpret_cast<const uchar*>(raster.pixels.data()), kWidth, kHeight,
+                      kWidth * 4, QImage::Format_RGB32);
+  QImage expected(kTargetWidth, kTargetHeight, QImage::Format_RGB32);
+  {
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRect(0, 0, kTargetWidth, kTargetHeight), source);
+  }
+  int differing = 0;
+  int firstRow = -1;
+  for (int y = 0; y < kTargetHeight; ++y) {
+    const auto* seen = reinterpret_cast<const QRgb*>(rendered.constScanLine(y));
+    const auto* want = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+    for (int x = 0; x < kTargetWidth; ++x) {
+      if ((seen[x] & 0xFFFFFF) != (want[x] & 0xFFFFFF)) {
+        if (firstRow < 0) firstRow = y;
+        ++differing;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels differ from the one-pass drawing, the first in row "
+                          << firstRow;
 }
 
 }  // namespace
