@@ -56,8 +56,8 @@ fail() {
 # Starts the program in a fresh folder and waits for its cover: a window titled "Orvanta" of
 # the whole screen's size at the origin. Returns 2 when Wine under qemu died on its own X
 # error before anything showed (BadWindow on X_UnmapWindow of a window of the program's first
-# connection: about one start in four or five here even from a clean start; the 64-bit build
-# of the same sources under wine64 never does it).
+# connection: from one start in four to one in two here, in runs, even from a clean start;
+# the 64-bit build of the same sources under wine64 never does it).
 start_and_find_cover() {
   folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
   cp "$exe" "$folder/orvanta.exe"
@@ -84,11 +84,11 @@ start_and_find_cover() {
 
 # Only that failure of Wine's is started again, each time reported and after every process
 # of the failed start has ended; any other failure fails the smoke at once.
-for attempt in 1 2 3 4 5; do
+for attempt in 1 2 3 4 5 6 7 8; do
   status=0
   start_and_find_cover || status=$?
   [ "$status" = 0 ] && break
-  [ "$attempt" = 5 ] && fail "Wine's X error before anything showed, on five starts in a row"
+  [ "$attempt" = 8 ] && fail "Wine's X error before anything showed, on eight starts in a row"
   echo "win32 smoke: start $attempt: Wine under qemu died on its X error before anything" \
     "showed (output kept in $folder); starting again" >&2
   timeout 300 "$wineserver" -w || true
