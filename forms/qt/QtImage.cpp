@@ -36,18 +36,19 @@ QImage LargeImage(QSize size, QImage::Format format) {
       static_cast<uchar*>(data), size.width(), size.height(), stride, format,
       [](void* pixels) { std::free(pixels); }, data);
 }
-// Draws `graphic` over all of `image` (target's size, one device pixel per unit) as
-// `graphic` would be drawn in one pass.
-void Draw(const TGraphic& graphic, QImage& image, QSize target) {
-  QPainter painter(&image);
+
+// Draws `graphic` stretched over `target` into `band`, which holds the target's rows from
+// `top` on: the whole graphic, clipped to those rows and shifted by a whole number of rows,
+// so every pixel is sampled exactly as in one drawing of the whole target.
+void DrawRows(const TGraphic& graphic, QImage& band, int top, QSize target) {
+  QPainter painter(&band);
+  painter.translate(0, -top);
   QtCanvas canvas(painter);
   graphic.Draw(canvas, {0, 0, target.width(), target.height()});
 }
 
-// The same in two bands drawn at once, the lower one on a helper thread: stretching a photo
-// over a whole screen is the longest step between its decoding and its first frame. Each
-// band paints the whole graphic clipped to its rows, shifted by a whole number of rows, so
-// every pixel is sampled exactly as in one pass.
+// The target in two bands drawn at once, the lower one on a helper thread: stretching a photo
+// over a whole screen is the longest step between its decoding and its first frame.
 void DrawInTwoBands(const TGraphic& graphic, QImage& image, QSize target) {
   const int split = image.height() / 2;
   const qsizetype stride = image.bytesPerLine();
@@ -57,16 +58,13 @@ void DrawInTwoBands(const TGraphic& graphic, QImage& image, QSize target) {
   std::exception_ptr lowerFailure;
   std::thread helper([&] {
     try {
-      QPainter painter(&lower);
-      painter.translate(0, -split);
-      QtCanvas canvas(painter);
-      graphic.Draw(canvas, {0, 0, target.width(), target.height()});
+      DrawRows(graphic, lower, split, target);
     } catch (...) {
       lowerFailure = std::current_exception();
     }
   });
   try {
-    Draw(graphic, upper, target);
+    DrawRows(graphic, upper, 0, target);
   } catch (...) {
     helper.join();
     throw;
@@ -142,7 +140,7 @@ void QtImageWidget::RenderCache() {
   if (banded) {
     DrawInTwoBands(*graphic_, image, target);
   } else {
-    Draw(*graphic_, image, target);
+    DrawRows(*graphic_, image, 0, target);
   }
   cache_ = std::move(image);
   cacheValid_ = true;
