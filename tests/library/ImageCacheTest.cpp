@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
+#include <chrono>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
@@ -48,12 +51,36 @@ class TCoverForm : public TForm {
   TImage& Image() { return *Field<TImage>("Image1"); }
 };
 
+// Handles what is pending until every window shown is exposed and nothing has rendered for a
+// while: a window shown again paints only once the server has exposed it, and on a loaded
+// machine that, and the paint after it, can come late.
+void Settle() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  const auto allExposed = [] {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (window->isVisible() && !window->isExposed()) return false;
+    }
+    return true;
+  };
+  long renders = qt::QtImageWidget::RenderCount();
+  auto lastChange = Clock::now();
+  while (Clock::now() < deadline) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (qt::QtImageWidget::RenderCount() != renders) {
+      renders = qt::QtImageWidget::RenderCount();
+      lastChange = Clock::now();
+    }
+    if (allExposed() && Clock::now() - lastChange > std::chrono::milliseconds(200)) break;
+  }
+}
+
 // Paints whatever is pending and reports how many renderings that took.
 long RendersDuring(const std::function<void()>& action) {
-  QApplication::processEvents();
+  Settle();
   const long before = qt::QtImageWidget::RenderCount();
   action();
-  QApplication::processEvents();
+  Settle();
   return qt::QtImageWidget::RenderCount() - before;
 }
 
