@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs the whole test suite: first the
-# Windows program is built, the 32-bit exe smoke-run under Wine in qemu and the 64-bit
-# build's unit tests run under wine64 (scripts/test-windows.sh); then
+# Windows program is built and the 64-bit build's unit tests run under wine64
+# (scripts/test-windows.sh); then
 # the Linux program's unit, library, GUI and end-to-end tests, with the end-to-end tests of
 # the Windows exe under wine64, on a fresh virtual X server; last the Linux program again,
 # built with AddressSanitizer and UBSan, and its suite once more under them
