@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "forms/LargeBuffers.h"
+
 namespace forms {
 
 // Reads a whole file. Throws EFOpenError when it cannot be opened (missing, a folder, no
 // permission) and EReadError when it is larger than `maxBytes` or a read fails.
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes);
+ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes);
 
 // Replaces a file's contents atomically: the new contents go to a temporary file in the
 // same folder, are flushed to disk, and are renamed over the old file, which keeps its

@@ -139,7 +139,7 @@ struct IniContents {
   std::string text;  // `bytes` as UTF-8
 };
 
-IniContents Decode(const Bytes& file) {
+IniContents Decode(ByteView file) {
   IniContents contents;
   contents.encoding = DetectTextEncoding(file);
   const std::size_t bomSize = ByteOrderMark(contents.encoding).size();

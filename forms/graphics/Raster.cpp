@@ -1,10 +1,10 @@
 // Size checks and allocation of decoded pictures.
 #include "forms/graphics/Raster.h"
 
+#include <algorithm>
 #include <string>
 
 #include "forms/Exceptions.h"
-#include "forms/LargeBuffers.h"
 
 namespace forms {
 
@@ -21,15 +21,18 @@ void CheckRasterSize(std::int64_t width, std::int64_t height) {
   }
 }
 
-Raster MakeRaster(int width, int height) {
+Raster MakeRasterToOverwrite(int width, int height) {
   CheckRasterSize(width, height);
   Raster raster;
   raster.width = width;
   raster.height = height;
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  raster.pixels.reserve(count);
-  AdviseLargeBuffer(raster.pixels.data(), count * sizeof(std::uint32_t));
-  raster.pixels.assign(count, 0xFF000000u);
+  raster.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  return raster;
+}
+
+Raster MakeRaster(int width, int height) {
+  Raster raster = MakeRasterToOverwrite(width, height);
+  std::fill(raster.pixels.begin(), raster.pixels.end(), 0xFF000000u);
   return raster;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "forms/LargeBuffers.h"
+
 namespace forms {
 
 // Width and height in pixels.
@@ -18,6 +20,9 @@ struct Size {
 // buffer is allocated.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
 
+// Pixels in a large buffer: a picture of many megapixels is written through at once.
+using PixelBuffer = std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>>;
+
 // Pixels are 0xAARRGGBB (not premultiplied), rows top to bottom, no padding between rows.
 // On a little-endian machine the bytes of a pixel are B, G, R, A: the layout both
 // toolkits take without conversion.
@@ -25,7 +30,7 @@ struct Raster {
   int width = 0;
   int height = 0;
   bool hasAlpha = false;  // false: every alpha byte is 0xFF
-  std::vector<std::uint32_t> pixels;
+  PixelBuffer pixels;
 
   std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -36,6 +41,11 @@ struct Raster {
 // non-positive size and EPictureTooLarge above kMaxPicturePixels; the check is done in
 // 64-bit arithmetic before anything is allocated.
 Raster MakeRaster(int width, int height);
+
+// A raster as MakeRaster makes it, but with its pixels left unset: for a decoder that sets
+// every pixel before the raster is used, or throws. Its memory is then written once, row by
+// row, instead of being cleared first.
+Raster MakeRasterToOverwrite(int width, int height);
 
 // Throws as MakeRaster would, without allocating: for decoders that check a header
 // before they set up their own state.

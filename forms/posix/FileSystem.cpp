@@ -48,7 +48,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.Valid()) throw EFOpenError(Describe("cannot open", path, errno));
   struct stat info {};
@@ -58,10 +58,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::size_t max
     throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
                      " bytes");
   }
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  AdviseLargeBuffer(bytes.data(), bytes.capacity());
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  ByteBuffer bytes(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);

@@ -3,8 +3,8 @@
 
 #include <QContextMenuEvent>
 #include <QPainter>
-#include <cstdlib>
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "forms/LargeBuffers.h"
@@ -19,22 +19,22 @@ namespace qt {
 namespace {
 long renderCount = 0;
 
-// An image whose pixels live in memory the system may back with large pages: the cache of a
-// picture over a whole screen is written at once, and thousands of small page faults would
-// cost more than the drawing.
+// An image whose pixels live in a large buffer: the cache of a picture over a whole screen is
+// written at once, and thousands of small page faults would cost more than the drawing.
 QImage LargeImage(QSize size, QImage::Format format) {
   const qsizetype stride = static_cast<qsizetype>(size.width()) * 4;
   const std::size_t bytes =
       static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height());
-  constexpr std::size_t kAlignment = std::size_t{2} << 20;
-  void* data =
-      bytes ? std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment * kAlignment)
-            : nullptr;
-  if (!data) return QImage(size, format);
-  AdviseLargeBuffer(data, bytes);
+  if (bytes < kLargeBufferBytes) return QImage(size, format);
+  void* data = nullptr;
+  try {
+    data = AllocateLargeBuffer(bytes);
+  } catch (const std::bad_alloc&) {
+    return {};  // a null image, as QImage gives when it cannot allocate
+  }
   return QImage(
       static_cast<uchar*>(data), size.width(), size.height(), stride, format,
-      [](void* pixels) { std::free(pixels); }, data);
+      [](void* pixels) { FreeLargeBuffer(pixels); }, data);
 }
 
 // Draws `graphic` stretched over `target` into `band`, which holds the target's rows from

@@ -78,7 +78,7 @@ bool CheckReplaceable(const std::wstring& wide, const std::string& path) {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   const std::wstring wide = win32::ToWide(path);
   FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -94,10 +94,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::size_t max
     throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
                      " bytes");
   }
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-  AdviseLargeBuffer(bytes.data(), bytes.capacity());
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  ByteBuffer bytes(static_cast<std::size_t>(size.QuadPart));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));

@@ -1,9 +1,11 @@
-// Large buffers on Windows: large pages there need a privilege ordinary users lack, so the
-// hint is dropped.
+// Large buffers on Windows: large pages there need a privilege ordinary users lack, so large
+// buffers are ordinary memory.
 #include "forms/LargeBuffers.h"
 
 namespace forms {
 
-void AdviseLargeBuffer(void*, std::size_t) {}
+void* AllocateLargeBuffer(std::size_t bytes) { return ::operator new(bytes); }
+
+void FreeLargeBuffer(void* data) noexcept { ::operator delete(data); }
 
 }  // namespace forms

@@ -38,7 +38,7 @@ IconHandle MakeIcon(const Raster& raster) {
                                         DIB_RGB_COLORS, &bits, nullptr, 0));
   ::ReleaseDC(nullptr, screen);
   if (!color || !bits) return nullptr;
-  std::vector<std::uint32_t> pixels = raster.pixels;
+  std::vector<std::uint32_t> pixels(raster.pixels.begin(), raster.pixels.end());
   if (!raster.hasAlpha) {
     for (auto& pixel : pixels) pixel |= 0xFF000000;
   }

@@ -16,7 +16,7 @@ using test::DibSpec;
 using test::PackRows;
 using test::WriteBmp;
 using test::WriteDib;
-using Pixels = std::vector<std::uint32_t>;  // expected, top row first
+using Pixels = PixelBuffer;  // expected, top row first
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
                         kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;

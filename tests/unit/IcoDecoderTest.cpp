@@ -46,13 +46,13 @@ TEST(IcoDib, AndMaskMakesPixelsTransparent) {
   const Raster r = DecodeDib(Indexed2x2({{false, true}, {false, false}}), DibKind::IconMask);
   ASSERT_EQ(r.width, 2);
   ASSERT_EQ(r.height, 2);
-  EXPECT_EQ(r.pixels, (std::vector<std::uint32_t>{kRed, 0x0000FF00, kBlue, kRed}));
+  EXPECT_EQ(r.pixels, (PixelBuffer{kRed, 0x0000FF00, kBlue, kRed}));
   EXPECT_TRUE(r.hasAlpha);
 }
 
 TEST(IcoDib, ClearAndMaskLeavesPictureOpaque) {
   const Raster r = DecodeDib(Indexed2x2({{false, false}, {false, false}}), DibKind::IconMask);
-  EXPECT_EQ(r.pixels, (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kRed}));
+  EXPECT_EQ(r.pixels, (PixelBuffer{kRed, kGreen, kBlue, kRed}));
   EXPECT_FALSE(r.hasAlpha);
 }
 
@@ -75,7 +75,7 @@ TEST(IcoDib, AllZeroAlphaIsOpaqueExceptWhereMasked) {
   spec.bitCount = 32;
   spec.pixels = PackRows({{0x00FF0000, 0x0000FF00}}, 32);
   const Raster r = DecodeDib(test::WriteIconDib(spec, {{false, true}}), DibKind::IconMask);
-  EXPECT_EQ(r.pixels, (std::vector<std::uint32_t>{kRed, 0x0000FF00}));
+  EXPECT_EQ(r.pixels, (PixelBuffer{kRed, 0x0000FF00}));
   EXPECT_TRUE(r.hasAlpha);
 }
 

@@ -517,11 +517,11 @@ TEST(MetafilePlayerTest, BitmapRecordsStretchTheirSourceRectangle) {
   EXPECT_EQ(canvas.Drawing(), Lines{"StretchDraw 20,10,80,60 2x2"});
   canvas = Play(bottomLeft.Bytes(kBox), {0, 0, 100, 100});
   EXPECT_EQ(canvas.Drawing(), Lines{"StretchDraw 0,0,10,10 1x1"});
-  EXPECT_EQ(canvas.lastRaster.pixels, std::vector<std::uint32_t>{0xFF0000FF});
+  EXPECT_EQ(canvas.lastRaster.pixels, PixelBuffer{0xFF0000FF});
   canvas = Play(mirrored.Bytes(kBox), {0, 0, 100, 100});
   EXPECT_EQ(canvas.Drawing(), Lines{"StretchDraw 0,0,10,10 2x2"});
   EXPECT_EQ(canvas.lastRaster.pixels,
-            (std::vector<std::uint32_t>{0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF}));
+            (PixelBuffer{0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF}));
 
   // EMF StretchDIBits with header and pixels apart.
   canvas = Play(StretchDiBitsAt5x5(dib, 0, 0, 2, 2).Bytes(Page100()), {0, 0, 100, 100});

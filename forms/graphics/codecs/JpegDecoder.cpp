@@ -96,8 +96,9 @@ Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover) {
   CheckRasterSize(info.image_width, info.image_height);
   const bool cmyk = IsCmyk(info);
   reader.Start(reader.ChooseScale(cover), cmyk ? JCS_CMYK : kPixelSpace);
-  Raster raster =
-      MakeRaster(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  // libjpeg writes every row, or the decoding fails and the raster is dropped.
+  Raster raster = MakeRasterToOverwrite(static_cast<int>(info.output_width),
+                                        static_cast<int>(info.output_height));
   reader.ReadInto(raster);
   if (cmyk) ConvertCmyk(raster, info.saw_Adobe_marker);
   return raster;

@@ -1,0 +1,65 @@
+// Large buffers are paged in on another thread while their owner already writes to them: what
+// the owner wrote must stay, whatever the order in which the two meet, and a buffer freed at
+// once must not leave its helper behind on memory that is gone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "forms/Exceptions.h"
+#include "forms/LargeBuffers.h"
+#include "forms/graphics/Raster.h"
+
+namespace forms {
+namespace {
+
+std::uint32_t Pattern(std::size_t index) { return static_cast<std::uint32_t>(index * 2654435761u); }
+
+using Words = std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>>;
+
+TEST(LargeBuffers, WritesMadeWhileTheMemoryIsPagedInStay) {
+  // Below the large size, just above it, above the size that gets a helper, and one that
+  // ends inside a large page; each written from the front and from the back.
+  const std::size_t sizes[] = {kLargeBufferBytes / 4 - 1, kLargeBufferBytes / 4 + 1,
+                               (std::size_t{4} << 20) / 4, (std::size_t{67} << 20) / 4 + 3};
+  for (const std::size_t count : sizes) {
+    for (const bool backwards : {false, true}) {
+      SCOPED_TRACE(testing::Message() << count << " words, " << (backwards ? "back" : "front"));
+      Words words(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = backwards ? count - 1 - i : i;
+        words[at] = Pattern(at);
+      }
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < count; ++i) wrong += words[i] != Pattern(i);
+      EXPECT_EQ(wrong, 0u);
+    }
+  }
+}
+
+TEST(LargeBuffers, BuffersFreedAtOnceAndMadeAgainAreUsable) {
+  for (int round = 0; round < 40; ++round) {
+    Words words((std::size_t{32} << 20) / 4);
+    words[round] = Pattern(round);
+    words.back() = Pattern(words.size());
+    EXPECT_EQ(words[round], Pattern(round));
+    EXPECT_EQ(words.back(), Pattern(words.size()));
+  }
+}
+
+TEST(LargeBuffers, RastersAreBlackUnlessMadeToBeOverwritten) {
+  const Raster black = MakeRaster(1500, 1000);
+  std::size_t notBlack = 0;
+  for (const std::uint32_t pixel : black.pixels) notBlack += pixel != 0xFF000000u;
+  EXPECT_EQ(notBlack, 0u);
+
+  const Raster unset = MakeRasterToOverwrite(1500, 1000);
+  EXPECT_EQ(unset.width, 1500);
+  EXPECT_EQ(unset.height, 1000);
+  EXPECT_EQ(unset.pixels.size(), 1500u * 1000u);
+  EXPECT_THROW(MakeRasterToOverwrite(0, 10), EInvalidGraphic);
+  EXPECT_THROW(MakeRasterToOverwrite(1 << 14, 1 << 13), EPictureTooLarge);
+}
+
+}  // namespace
+}  // namespace forms
