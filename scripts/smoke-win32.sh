@@ -24,7 +24,8 @@ if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
 fi
 
 export WINEPREFIX=$root/build-win32/wineprefix WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger for a crashing process (winedbg would wait, under qemu, for minutes): it ends.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 wine=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
 mkdir -p "$WINEPREFIX"
@@ -53,11 +54,20 @@ fail() {
   exit 1
 }
 
+# Wine's own failures under qemu, which the program has no part in, as its output shows them:
+# Wine dies on its X error (BadWindow on X_UnmapWindow of a window of the program's first
+# connection: from one start in four to one in two here, in runs, even from a clean start), or
+# the wineserver crashes and the program's Wine client loses it ("wineserver crashed", "wine
+# client error"; seen once in some forty starts). The 64-bit build of the same sources under
+# wine64 does neither.
+wine_failed_on_its_own() {
+  grep -q 'BadWindow' "$1" && grep -q 'X_UnmapWindow' "$1" && return 0
+  grep -q -e 'wineserver crashed' -e 'wine client error' "$1"
+}
+
 # Starts the program in a fresh folder and waits for its cover: a window titled "Orvanta" of
-# the whole screen's size at the origin. Returns 2 when Wine under qemu died on its own X
-# error before anything showed (BadWindow on X_UnmapWindow of a window of the program's first
-# connection: from one start in four to one in two here, in runs, even from a clean start;
-# the 64-bit build of the same sources under wine64 never does it).
+# the whole screen's size at the origin. Returns 2 when Wine under qemu failed on its own
+# before anything showed.
 start_and_find_cover() {
   folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
   cp "$exe" "$folder/orvanta.exe"
@@ -70,27 +80,30 @@ start_and_find_cover() {
     cover=$(xwininfo -root -tree |
       awk -v size="$screen+0+0" '/"Orvanta"/ && index($0, size) && !found {print $1; found = 1}')
     [ -n "$cover" ] && return 0
-    if ! kill -0 "$program" 2>/dev/null; then
-      if grep -q 'BadWindow' "$folder/output.txt" && grep -q 'X_UnmapWindow' "$folder/output.txt"
-      then
-        return 2
-      fi
-      fail "the program ended before showing its cover"
+    running=yes
+    kill -0 "$program" 2>/dev/null || running=""
+    if wine_failed_on_its_own "$folder/output.txt"; then
+      kill "$program" 2>/dev/null || true
+      wait "$program" 2>/dev/null || true
+      return 2
     fi
+    [ -n "$running" ] || fail "the program ended before showing its cover"
     sleep 1
   done
   fail "no cover window of $screen at the origin within 120 s"
 }
 
-# Only that failure of Wine's is started again, each time reported and after every process
-# of the failed start has ended; any other failure fails the smoke at once.
+# Only those failures of Wine's are started again, each time reported, after every process
+# of the prefix has been ended (the next start is a cold one); any other failure fails the
+# smoke at once.
 for attempt in 1 2 3 4 5 6 7 8; do
   status=0
   start_and_find_cover || status=$?
   [ "$status" = 0 ] && break
-  [ "$attempt" = 8 ] && fail "Wine's X error before anything showed, on eight starts in a row"
-  echo "win32 smoke: start $attempt: Wine under qemu died on its X error before anything" \
+  [ "$attempt" = 8 ] && fail "Wine failed on its own before anything showed, on eight starts in a row"
+  echo "win32 smoke: start $attempt: Wine under qemu failed on its own before anything" \
     "showed (output kept in $folder); starting again" >&2
+  "$wineserver" -k 2>/dev/null || true
   timeout 300 "$wineserver" -w || true
 done
 black=""
