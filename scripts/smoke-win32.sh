@@ -29,8 +29,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 wine=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
 mkdir -p "$WINEPREFIX"
-"$wineserver" -k 2>/dev/null || true
-trap '"$wineserver" -k 2>/dev/null || true; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true' EXIT
+# Every process of the prefix ends, also those a crash left without their server (they would
+# otherwise run on under qemu): before the run, after a failed start and at the end.
+end_wine() {
+  "$wineserver" -k 2>/dev/null || true
+  pkill -9 -f '^/usr/bin/qemu-i386-static /usr/lib/wine/' 2>/dev/null || true
+}
+end_wine
+trap 'end_wine; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true' EXIT
 # The prefix, made or updated; qemu prints traps of Wine's background threads that Wine
 # handles itself, so the output is noise. Then the wait until every process that started
 # with it, and the server, have ended: Wine's desktop process (explorer.exe), which owns the
@@ -54,69 +60,27 @@ fail() {
   exit 1
 }
 
-# Wine's own failures under qemu, which the program has no part in, as its output shows them:
-# Wine dies on its X error (BadWindow on X_UnmapWindow of a window of the program's first
-# connection: from one start in four to one in two here, in runs, even from a clean start), or
-# the wineserver crashes and the program's Wine client loses it ("wineserver crashed", "wine
-# client error"; seen once in some forty starts). The 64-bit build of the same sources under
-# wine64 does neither.
+# Wine's own failures under qemu, as the program's output shows them: Wine dies on its X
+# error (BadWindow on X_UnmapWindow of a window of the program's first connection), or the
+# wineserver crashes and a Wine client loses it ("wineserver crashed", "wine client error").
+# Wine's background processes write to the same output and sometimes crash without harm, so
+# these count only when the program itself ended or never showed its cover.
 wine_failed_on_its_own() {
   grep -q 'BadWindow' "$1" && grep -q 'X_UnmapWindow' "$1" && return 0
   grep -q -e 'wineserver crashed' -e 'wine client error' "$1"
 }
 
-# Starts the program in a fresh folder and waits for its cover: a window titled "Orvanta" of
-# the whole screen's size at the origin. Returns 2 when Wine under qemu failed on its own
-# before anything showed.
-start_and_find_cover() {
-  folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
-  cp "$exe" "$folder/orvanta.exe"
-  printf '%s' "$settings" > "$folder/orvanta.ini"
-  (cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
-  program=$!
-  cover=""
-  for _ in $(seq 1 120); do
-    # awk reads to the end: leaving early would end xwininfo with SIGPIPE, a failure here.
-    cover=$(xwininfo -root -tree |
-      awk -v size="$screen+0+0" '/"Orvanta"/ && index($0, size) && !found {print $1; found = 1}')
-    [ -n "$cover" ] && return 0
-    running=yes
-    kill -0 "$program" 2>/dev/null || running=""
-    if wine_failed_on_its_own "$folder/output.txt"; then
-      kill "$program" 2>/dev/null || true
-      wait "$program" 2>/dev/null || true
-      return 2
-    fi
-    [ -n "$running" ] || fail "the program ended before showing its cover"
-    sleep 1
-  done
-  fail "no cover window of $screen at the origin within 120 s"
+# The program's end after one of those failures of Wine's: returns 2 (start again), or fails.
+wine_failure_or() {
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  wine_failed_on_its_own "$folder/output.txt" && return 2
+  fail "$@"
 }
-
-# Only those failures of Wine's are started again, each time reported, after every process
-# of the prefix has been ended (the next start is a cold one); any other failure fails the
-# smoke at once.
-for attempt in 1 2 3 4 5 6 7 8; do
-  status=0
-  start_and_find_cover || status=$?
-  [ "$status" = 0 ] && break
-  [ "$attempt" = 8 ] && fail "Wine failed on its own before anything showed, on eight starts in a row"
-  echo "win32 smoke: start $attempt: Wine under qemu failed on its own before anything" \
-    "showed (output kept in $folder); starting again" >&2
-  "$wineserver" -k 2>/dev/null || true
-  timeout 300 "$wineserver" -w || true
-done
-black=""
-for _ in $(seq 1 30); do
-  # The brightest channel of any pixel on the screen: 0 only when every pixel is black.
-  brightest=$(import -window root png:- 2>/dev/null | convert png:- -format '%[fx:maxima]' info: || true)
-  if [ "$brightest" = "0" ]; then black=yes; break; fi
-  sleep 1
-done
-[ -n "$black" ] || fail "the screen is not all black"
 
 # The close request, as a window manager's close button sends it: WM_DELETE_WINDOW straight
 # to the cover (the window manager does not manage a full-screen pop-up window).
+send_close_request() {
 /usr/bin/python3 - "$cover" <<'PYTHON'
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -145,16 +109,67 @@ x.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
 x.XFlush(display)
 x.XCloseDisplay(display)
 PYTHON
-status=""
-for _ in $(seq 1 60); do
-  if ! kill -0 "$program" 2>/dev/null; then
-    wait "$program" && status=0 || status=$?
-    break
+}
+
+# One start: the program in a fresh folder shows its cover (a window titled "Orvanta" of the
+# whole screen's size at the origin, all black), ends with 0 on a close request and leaves the
+# settings it read. Returns 2 when Wine under qemu failed on its own on the way.
+run_once() {
+  folder=$(mktemp -d /tmp/orvanta-win32-smoke.XXXXXX)
+  cp "$exe" "$folder/orvanta.exe"
+  printf '%s' "$settings" > "$folder/orvanta.ini"
+  (cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
+  program=$!
+  cover=""
+  for _ in $(seq 1 120); do
+    # awk reads to the end: leaving early would end xwininfo with SIGPIPE, a failure here.
+    cover=$(xwininfo -root -tree |
+      awk -v size="$screen+0+0" '/"Orvanta"/ && index($0, size) && !found {print $1; found = 1}')
+    [ -n "$cover" ] && break
+    kill -0 "$program" 2>/dev/null || { wine_failure_or "the program ended before showing its cover"; return; }
+    sleep 1
+  done
+  [ -n "$cover" ] || { wine_failure_or "no cover window of $screen at the origin within 120 s"; return; }
+
+  black=""
+  for _ in $(seq 1 30); do
+    # The brightest channel of any pixel on the screen: 0 only when every pixel is black.
+    brightest=$(import -window root png:- 2>/dev/null | convert png:- -format '%[fx:maxima]' info: || true)
+    if [ "$brightest" = "0" ]; then black=yes; break; fi
+    sleep 1
+  done
+  [ -n "$black" ] || fail "the screen is not all black"
+
+  kill -0 "$program" 2>/dev/null || { wine_failure_or "the program ended before the close request"; return; }
+  send_close_request || { wine_failure_or "the close request did not reach the cover"; return; }
+  status=""
+  for _ in $(seq 1 60); do
+    if ! kill -0 "$program" 2>/dev/null; then
+      wait "$program" && status=0 || status=$?
+      break
+    fi
+    sleep 1
+  done
+  [ -n "$status" ] || fail "the program did not end within 60 s of the close request"
+  if [ "$status" != 0 ]; then
+    wine_failed_on_its_own "$folder/output.txt" && return 2
+    fail "the program ended with status $status"
   fi
-  sleep 1
+  [ "$(cat "$folder/orvanta.ini")" = "$settings" ] || fail "orvanta.ini is not as expected: $(od -c "$folder/orvanta.ini" | head)"
+  rm -rf "$folder"
+}
+
+# Only those failures of Wine's are started again, each time reported, after every process
+# of the prefix has been ended (the next start is a cold one); any other failure fails the
+# smoke at once.
+for attempt in 1 2 3 4 5 6 7 8; do
+  result=0
+  run_once || result=$?
+  [ "$result" = 0 ] && break
+  [ "$attempt" = 8 ] && fail "Wine failed on its own on eight starts in a row"
+  echo "win32 smoke: start $attempt: Wine under qemu failed on its own (output kept in" \
+    "$folder); starting again" >&2
+  end_wine
+  timeout 300 "$wineserver" -w || true
 done
-[ -n "$status" ] || fail "the program did not end within 60 s of the close request"
-[ "$status" = 0 ] || fail "the program ended with status $status"
-[ "$(cat "$folder/orvanta.ini")" = "$settings" ] || fail "orvanta.ini is not as expected: $(od -c "$folder/orvanta.ini" | head)"
-rm -rf "$folder"
 echo "win32 smoke: the 32-bit exe showed its black cover, ended with 0 on a close request and saved the settings it read"

@@ -254,6 +254,17 @@ class WindowsProgramTest : public DesktopTest {
     ASSERT_TRUE(WaitUntilNoPopup(X(), cover));
   }
 
+  // Waits for the black cover and opens the settings dialog from its menu, with the keyboard
+  // in the dialog.
+  static void OpenSettingsDialog(ProgramUnderTest& app, Window* cover, Window* dialog) {
+    *cover = ExpectCover(app);
+    ASSERT_NE(*cover, 0u);
+    ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(*cover, XK_c));
+    ASSERT_TRUE(app.WaitForWindowTitled(kSettingsTitle, dialog));
+    ASSERT_TRUE(ActivateWindow(X(), *dialog));
+  }
+
   static ::testing::AssertionResult EndsWithZero(ProgramUnderTest& app) {
     const auto status = app.WaitForExit();
     if (!status) return ::testing::AssertionFailure() << "still running\n" << app.Output();
@@ -500,14 +511,8 @@ class WindowsDialogTest : public WindowsProgramTest,
 
 TEST_P(WindowsDialogTest, AppliesOnEnterAndDropsTheChangeOnEscape) {
   auto app = Launch(kBlackShiftFile);
-  const Window cover = ExpectCover(app);
-  ASSERT_NE(cover, 0u);
-  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
-
-  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_c));
-  Window dialog = 0;
-  ASSERT_TRUE(app.WaitForWindowTitled(kSettingsTitle, &dialog));
-  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  Window cover = 0, dialog = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSettingsDialog(app, &cover, &dialog));
   PressKey(X(), XK_Down);
   Screenshot("dialog");
   PressKey(X(), GetParam().key);
@@ -535,14 +540,8 @@ TEST_F(WindowsProgramTest, PictureChosenThroughTheOpenDialogCoversTheScreenAndIs
   pictures.WriteFile("photo.bmp", QuadrantBmp());
   const std::string picture = WindowsPath(pictures.path() / "photo.bmp");
   auto app = Launch(kBlackShiftFile);
-  const Window cover = ExpectCover(app);
-  ASSERT_NE(cover, 0u);
-  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
-
-  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_c));
-  Window dialog = 0;
-  ASSERT_TRUE(app.WaitForWindowTitled(kSettingsTitle, &dialog));
-  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  Window cover = 0, dialog = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSettingsDialog(app, &cover, &dialog));
   // The list has the focus: its fourth entry shows a picture and enables the path and the
   // browse button, the next two stops in the tab order.
   for (int i = 0; i < 3; ++i) PressKey(X(), XK_Down);
