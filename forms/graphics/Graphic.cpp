@@ -6,24 +6,44 @@
 namespace forms {
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
-  const auto bytes = ReadFileBytes(fileName, kMaxPictureFileBytes);
-  LoadFromBytes(bytes);
+  LoadFromBuffer(ReadFileBytes(fileName, kMaxPictureFileBytes));
 }
 
+// Decode first: the old picture is replaced only by a new one that decodes (or whose
+// decoding has started after every check of its header).
 void TRasterGraphic::LoadFromBytes(std::span<const std::uint8_t> data) {
-  // Decode first: the old picture is replaced only by a complete new one.
-  raster_ = std::make_shared<const Raster>(Decode(data));
-  keyed_.reset();
+  Replace({std::make_shared<const Raster>(Decode(data)), nullptr});
+}
+
+void TRasterGraphic::LoadFromBuffer(ByteBuffer data) { Replace(StartDecoding(std::move(data))); }
+
+TRasterGraphic::DecodedRaster TRasterGraphic::StartDecoding(ByteBuffer data) const {
+  return {std::make_shared<const Raster>(Decode(data)), nullptr};
 }
 
 void TRasterGraphic::SetRaster(Raster raster) {
-  raster_ = std::make_shared<const Raster>(std::move(raster));
+  Replace({std::make_shared<const Raster>(std::move(raster)), nullptr});
+}
+
+void TRasterGraphic::Replace(DecodedRaster decoded) {
+  raster_ = std::move(decoded.raster);
+  decoding_ = std::move(decoded.decoding);
   keyed_.reset();
+}
+
+const Raster* TRasterGraphic::PixelData() const {
+  if (decoding_) decoding_->WaitUntilDecoded();
+  return raster_.get();
+}
+
+int TRasterGraphic::WaitForRows(int rows) const {
+  if (decoding_) return decoding_->WaitForRows(rows);
+  return Height();
 }
 
 const Raster& TRasterGraphic::KeyedRaster() const {
   if (!keyed_) {
-    Raster keyed = *raster_;
+    Raster keyed = *PixelData();
     const std::uint32_t key = keyed.At(0, keyed.height - 1) & 0x00FFFFFF;
     for (std::uint32_t& pixel : keyed.pixels) {
       if ((pixel & 0x00FFFFFF) == key) pixel = key;  // alpha 0
@@ -36,7 +56,7 @@ const Raster& TRasterGraphic::KeyedRaster() const {
 
 void TRasterGraphic::Draw(TCanvas& canvas, const TRect& dest) const {
   if (Empty()) return;
-  canvas.StretchDraw(dest, Transparent() ? KeyedRaster() : *raster_);
+  canvas.StretchDraw(dest, Transparent() ? KeyedRaster() : *PixelData());
 }
 
 }  // namespace forms

@@ -6,9 +6,11 @@
 #include <span>
 #include <string>
 
+#include "forms/LargeBuffers.h"
 #include "forms/Types.h"
 #include "forms/graphics/Canvas.h"
 #include "forms/graphics/Raster.h"
+#include "forms/graphics/RasterDecoding.h"
 
 namespace forms {
 
@@ -21,6 +23,9 @@ class TGraphic : public TObject {
   void LoadFromFile(const std::string& fileName);
   // Decodes a whole file held in memory; the same contract as LoadFromFile.
   virtual void LoadFromBytes(std::span<const std::uint8_t> data) = 0;
+  // The same for a file read whole that the graphic may keep: a large photo then goes on
+  // decoding on a helper thread once its header and set-up have been checked.
+  virtual void LoadFromBuffer(ByteBuffer data) { LoadFromBytes(data); }
 
   virtual int Width() const = 0;
   virtual int Height() const = 0;
@@ -32,8 +37,15 @@ class TGraphic : public TObject {
   // A copy sharing the decoded data (pictures are immutable once loaded).
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
-  // The decoded pixels for graphics that have them, else null.
+  // The decoded pixels for graphics that have them, else null. Waits for a decoding that is
+  // still running.
   virtual const Raster* PixelData() const { return nullptr; }
+
+  // For drawing a picture while it is still being decoded, top row first: its raster as far
+  // as it is decoded (size and transparency are set; only rows counted by WaitForRows may be
+  // read), and the wait until its first `rows` rows are final, which returns how many are.
+  virtual const Raster* PixelsSoFar() const { return PixelData(); }
+  virtual int WaitForRows(int rows) const { return rows; }
 
   // A transparent graphic lets the background show where its pixels have the colour of
   // its bottom-left pixel.
@@ -48,27 +60,42 @@ class TGraphic : public TObject {
 class TRasterGraphic : public TGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> data) final;
+  void LoadFromBuffer(ByteBuffer data) final;
   int Width() const override { return raster_ ? raster_->width : 0; }
   int Height() const override { return raster_ ? raster_->height : 0; }
   bool Empty() const override { return !raster_ || raster_->Empty(); }
   void Draw(TCanvas& canvas, const TRect& dest) const override;
-  const Raster* PixelData() const override { return raster_.get(); }
+  const Raster* PixelData() const override;
+  const Raster* PixelsSoFar() const override { return raster_.get(); }
+  int WaitForRows(int rows) const override;
 
   // Takes over already decoded pixels.
   void SetRaster(Raster raster);
 
  protected:
+  // A raster as a decoder hands it over: whole, or still being written by `decoding`.
+  struct DecodedRaster {
+    std::shared_ptr<const Raster> raster;
+    std::shared_ptr<const RasterDecoding> decoding;
+  };
+
   virtual Raster Decode(std::span<const std::uint8_t> data) const = 0;
+  // Decodes a file the graphic may keep; by default at once, as Decode does.
+  virtual DecodedRaster StartDecoding(ByteBuffer data) const;
   void ShareRasterWith(TRasterGraphic& copy) const {
     copy.raster_ = raster_;
+    copy.decoding_ = decoding_;
     copy.SetTransparent(Transparent());
   }
 
  private:
+  void Replace(DecodedRaster decoded);
   // The raster with its bottom-left colour made transparent, made on first use.
   const Raster& KeyedRaster() const;
 
   std::shared_ptr<const Raster> raster_;
+  // While the raster is being decoded; shared with copies, which show the same pixels.
+  std::shared_ptr<const RasterDecoding> decoding_;
   mutable std::shared_ptr<const Raster> keyed_;
 };
 

@@ -20,4 +20,13 @@ Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {
   return raster;
 }
 
+TRasterGraphic::DecodedRaster TJPEGImage::StartDecoding(ByteBuffer data) const {
+  StartedJpegDecoding started = StartJpegDecoding(std::move(data), JPEGDefaults.coverSize);
+  std::shared_ptr<const Raster> raster = started.raster;
+  auto decoding =
+      std::make_shared<const RasterDecoding>(std::move(started.raster), std::move(started.rows));
+  stored_ = started.stored;  // only a file whose decoding started changes it
+  return {std::move(raster), std::move(decoding)};
+}
+
 }  // namespace forms

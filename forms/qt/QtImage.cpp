@@ -3,6 +3,8 @@
 
 #include <QContextMenuEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <thread>
@@ -47,30 +49,69 @@ void DrawRows(const TGraphic& graphic, QImage& band, int top, QSize target) {
   graphic.Draw(canvas, {0, 0, target.width(), target.height()});
 }
 
-// The target in two bands drawn at once, the lower one on a helper thread: stretching a photo
-// over a whole screen is the longest step between its decoding and its first frame.
-void DrawInTwoBands(const TGraphic& graphic, QImage& image, QSize target) {
-  const int split = image.height() / 2;
-  const qsizetype stride = image.bytesPerLine();
-  QImage upper(image.bits(), image.width(), split, stride, image.format());
-  QImage lower(image.bits() + stride * split, image.width(), image.height() - split, stride,
-               image.format());
+// The same for an opaque picture's pixels, which may still be decoding: the band samples only
+// the rows SourceRowsFor counts.
+void DrawRows(const Raster& pixels, QImage& band, int top, QSize target) {
+  QPainter painter(&band);
+  painter.translate(0, -top);
+  QtCanvas canvas(painter);
+  canvas.StretchDraw({0, 0, target.width(), target.height()}, pixels);
+}
+
+// How many rows from the top of a picture `sourceHeight` rows high the target's rows above
+// `bottom` sample when it is stretched to `targetHeight` rows: a smooth shrink reads the two
+// rows around each row's sampling point, and one more row is kept for rounding.
+int SourceRowsFor(int bottom, int sourceHeight, int targetHeight) {
+  const std::int64_t reached =
+      (std::int64_t{bottom} * sourceHeight + targetHeight - 1) / targetHeight;
+  return static_cast<int>(std::min<std::int64_t>(reached + 2, sourceHeight));
+}
+
+// The rows [top, bottom) of `image`, sharing its pixels.
+QImage Rows(QImage& image, int top, int bottom) {
+  return QImage(image.bits() + image.bytesPerLine() * top, image.width(), bottom - top,
+                image.bytesPerLine(), image.format());
+}
+
+// The target's rows from `top` on in two bands drawn at once, the lower one on a helper
+// thread: stretching a photo over a whole screen is the longest step after its decoding.
+void DrawInTwoBands(const Raster& pixels, QImage& image, int top, QSize target) {
+  const int split = top + (image.height() - top) / 2;
+  QImage upper = Rows(image, top, split);
+  QImage lower = Rows(image, split, image.height());
   std::exception_ptr lowerFailure;
   std::thread helper([&] {
     try {
-      DrawRows(graphic, lower, split, target);
+      DrawRows(pixels, lower, split, target);
     } catch (...) {
       lowerFailure = std::current_exception();
     }
   });
   try {
-    DrawRows(graphic, upper, 0, target);
+    DrawRows(pixels, upper, top, target);
   } catch (...) {
     helper.join();
     throw;
   }
   helper.join();
   if (lowerFailure) std::rethrow_exception(lowerFailure);
+}
+
+// An opaque picture that may still be decoding on its helper thread: drawn band by band from
+// the top as its rows become final, so the drawing ends just after the decoding; what is left
+// once the decoding has ended is drawn in two bands at once.
+void DrawAsDecoded(const TGraphic& graphic, QImage& image, QSize target) {
+  constexpr int kBands = 16;
+  const Raster& pixels = *graphic.PixelsSoFar();
+  int top = 0;
+  for (int band = 1; band <= kBands && graphic.WaitForRows(0) < pixels.height; ++band) {
+    const int bottom = image.height() * band / kBands;
+    graphic.WaitForRows(SourceRowsFor(bottom, pixels.height, target.height()));
+    QImage rows = Rows(image, top, bottom);
+    DrawRows(pixels, rows, top, target);
+    top = bottom;
+  }
+  if (top < image.height()) DrawInTwoBands(pixels, image, top, target);
 }
 
 // Large enough that the helper thread pays off: about a megapixel.
@@ -101,7 +142,7 @@ void QtImageWidget::SetStretch(bool stretch) {
 
 bool QtImageWidget::CoversItself() const {
   if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
-  const Raster* pixels = graphic_->PixelData();
+  const Raster* pixels = graphic_->PixelsSoFar();  // its transparency is known before its rows
   return pixels && !pixels->hasAlpha;
 }
 
@@ -138,7 +179,7 @@ void QtImageWidget::RenderCache() {
                       qsizetype{image.width()} * image.height() >= kBandedPixels &&
                       std::thread::hardware_concurrency() > 1;
   if (banded) {
-    DrawInTwoBands(*graphic_, image, target);
+    DrawAsDecoded(*graphic_, image, target);
   } else {
     DrawRows(*graphic_, image, 0, target);
   }

@@ -44,7 +44,7 @@ void Win32ImagePeer::SetStretch(bool stretch) {
 
 bool Win32ImagePeer::CoversItself() const {
   if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
-  const Raster* pixels = graphic_->PixelData();
+  const Raster* pixels = graphic_->PixelsSoFar();  // its transparency is known before its rows
   return pixels && !pixels->hasAlpha;
 }
 

@@ -11,7 +11,10 @@
 #include <chrono>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 
@@ -144,6 +147,52 @@ TEST_F(ImageCacheTest, RedrawsFromTheCacheAndRendersOnlyForANewSizeOrPicture) {
 
 // A large photo over a large window is drawn in bands on two threads; the result must be the
 // one-pass drawing, pixel for pixel, with no seam where the bands meet.
+// A picture still being decoded: its rows become final only when a drawing waits for them,
+// and until then hold a colour of their own, so a drawing that reads a row it did not wait
+// for shows it.
+class TDecodingPicture : public TGraphic {
+ public:
+  explicit TDecodingPicture(const Raster& whole) : state_(std::make_shared<State>()) {
+    state_->whole = whole;
+    state_->soFar = MakeRaster(whole.width, whole.height);
+    std::fill(state_->soFar.pixels.begin(), state_->soFar.pixels.end(), 0xFFFF00FFu);
+  }
+  void LoadFromBytes(std::span<const std::uint8_t>) override {}
+  int Width() const override { return state_->whole.width; }
+  int Height() const override { return state_->whole.height; }
+  bool Empty() const override { return false; }
+  void Draw(TCanvas& canvas, const TRect& dest) const override {
+    canvas.StretchDraw(dest, *PixelData());
+  }
+  std::unique_ptr<TGraphic> Clone() const override {
+    return std::unique_ptr<TGraphic>(new TDecodingPicture(state_));  // the same decoding
+  }
+  const Raster* PixelData() const override {
+    WaitForRows(Height());
+    return &state_->soFar;
+  }
+  const Raster* PixelsSoFar() const override { return &state_->soFar; }
+  int WaitForRows(int rows) const override {
+    const auto width = static_cast<std::size_t>(Width());
+    for (; state_->finalRows < std::min(rows, Height()); ++state_->finalRows) {
+      const auto row = state_->whole.pixels.begin() + width * state_->finalRows;
+      std::copy(row, row + width, state_->soFar.pixels.begin() + width * state_->finalRows);
+    }
+    return state_->finalRows;
+  }
+
+ private:
+  struct State {
+    Raster whole;
+    Raster soFar;
+    int finalRows = 0;
+  };
+  explicit TDecodingPicture(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+// A large picture is drawn in bands, and while it is still decoding, band by band as its rows
+// become final: either way, every pixel is the one a single drawing of the whole picture gives.
 TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
   constexpr int kWidth = 1800;
   constexpr int kHeight = 1250;
@@ -159,25 +208,6 @@ TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
       raster.pixels[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | r << 16 | g << 8 | b;
     }
   }
-  const auto bytes = test::WriteBmp24(raster);
-  const auto path = folder_ / "large.bmp";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-
-  TCoverForm form;
-  form.SetBounds(0, 0, kTargetWidth, kTargetHeight);
-  form.Image().SetBounds(0, 0, kTargetWidth, kTargetHeight);
-  form.Image().Picture().LoadFromFile(path.string());
-  form.Show();
-  qt::QtImageWidget* widget = nullptr;
-  for (QWidget* candidate : QApplication::allWidgets()) {
-    if (auto* image = dynamic_cast<qt::QtImageWidget*>(candidate)) widget = image;
-  }
-  ASSERT_NE(widget, nullptr);
-  const QImage rendered = widget->Rendering();
-  ASSERT_EQ(rendered.size(), QSize(kTargetWidth, kTargetHeight));
-
   const QImage source(reinterpret_cast<const uchar*>(raster.pixels.data()), kWidth, kHeight,
                       kWidth * 4, QImage::Format_RGB32);
   QImage expected(kTargetWidth, kTargetHeight, QImage::Format_RGB32);
@@ -186,20 +216,50 @@ TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(QRect(0, 0, kTargetWidth, kTargetHeight), source);
   }
-  int differing = 0;
-  int firstRow = -1;
-  for (int y = 0; y < kTargetHeight; ++y) {
-    const auto* seen = reinterpret_cast<const QRgb*>(rendered.constScanLine(y));
-    const auto* want = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-    for (int x = 0; x < kTargetWidth; ++x) {
-      if ((seen[x] & 0xFFFFFF) != (want[x] & 0xFFFFFF)) {
-        if (firstRow < 0) firstRow = y;
-        ++differing;
+
+  const auto bytes = test::WriteBmp24(raster);
+  const auto path = folder_ / "large.bmp";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const TDecodingPicture decoding(raster);
+  const struct {
+    const char* picture;
+    std::function<void(TPicture&)> load;
+  } cases[] = {
+      {"decoded", [&](TPicture& picture) { picture.LoadFromFile(path.string()); }},
+      {"still decoding", [&](TPicture& picture) { picture.Assign(&decoding); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    TCoverForm form;
+    form.SetBounds(0, 0, kTargetWidth, kTargetHeight);
+    form.Image().SetBounds(0, 0, kTargetWidth, kTargetHeight);
+    c.load(form.Image().Picture());
+    form.Show();
+    qt::QtImageWidget* widget = nullptr;
+    for (QWidget* candidate : QApplication::allWidgets()) {
+      if (auto* image = dynamic_cast<qt::QtImageWidget*>(candidate)) widget = image;
+    }
+    ASSERT_NE(widget, nullptr);
+    const QImage rendered = widget->Rendering();
+    ASSERT_EQ(rendered.size(), QSize(kTargetWidth, kTargetHeight));
+
+    int differing = 0;
+    int firstRow = -1;
+    for (int y = 0; y < kTargetHeight; ++y) {
+      const auto* seen = reinterpret_cast<const QRgb*>(rendered.constScanLine(y));
+      const auto* want = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+      for (int x = 0; x < kTargetWidth; ++x) {
+        if ((seen[x] & 0xFFFFFF) != (want[x] & 0xFFFFFF)) {
+          if (firstRow < 0) firstRow = y;
+          ++differing;
+        }
       }
     }
+    EXPECT_EQ(differing, 0) << "pixels differ from the one-pass drawing, the first in row "
+                            << firstRow;
   }
-  EXPECT_EQ(differing, 0) << "pixels differ from the one-pass drawing, the first in row "
-                          << firstRow;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/JpegDecoder.h"
 #include "forms/graphics/codecs/JpegSession.h"
+#include "forms/graphics/RasterDecoding.h"
 #include "support/JpegWriter.h"
 
 namespace forms {
@@ -55,6 +58,15 @@ Bytes FourColours(int width, int height, const JpegOptions& options) {
 }
 
 Raster Decode(const Bytes& bytes, Size cover = {}) { return DecodeJpeg(bytes, cover); }
+
+// The same file decoded in steps on a helper thread, as a picture loaded from a file is.
+Raster DecodeInSteps(const Bytes& bytes, Size cover = {}, Size* stored = nullptr) {
+  StartedJpegDecoding started = StartJpegDecoding(ByteBuffer(bytes.begin(), bytes.end()), cover);
+  if (stored) *stored = started.stored;
+  const std::shared_ptr<Raster> raster = started.raster;
+  RasterDecoding(std::move(started.raster), std::move(started.rows)).WaitUntilDecoded();
+  return *raster;
+}
 
 // Offset of the first marker segment `marker` before the entropy-coded data, or npos.
 std::size_t FindSegment(const Bytes& bytes, std::uint8_t marker) {
@@ -143,6 +155,45 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"PlainCmyk", Options(JpegColour::kCmyk, JpegSampling::k444, false, false)},
         ColourCase{"AdobeYcck", Options(JpegColour::kYcck, JpegSampling::k420, false)}),
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+// Decoded in steps on a helper thread (a few rows at a time, CMYK converted row by row), every
+// kind of file gives exactly the pixels of one decoding, at full size and scaled.
+TEST(JpegDecoder, DecodingInStepsGivesTheSamePixels) {
+  const test::PixelSource photo = test::PhotoLike(96, 250);
+  const struct {
+    const char* name;
+    JpegOptions options;
+  } files[] = {
+      {"baseline 4:2:0", Options(JpegColour::kYCbCr, JpegSampling::k420, false)},
+      {"progressive 4:4:4", Options(JpegColour::kYCbCr, JpegSampling::k444, true)},
+      {"grey", Options(JpegColour::kGrey, JpegSampling::k444, false)},
+      {"Adobe CMYK", Options(JpegColour::kCmyk, JpegSampling::k444, false)},
+      {"plain CMYK", Options(JpegColour::kCmyk, JpegSampling::k444, false, false)},
+  };
+  for (const auto& file : files) {
+    const Bytes bytes = test::WriteJpeg(96, 250, photo, file.options);
+    for (const Size cover : {Size{}, Size{30, 70}}) {
+      SCOPED_TRACE(std::string(file.name) + (cover.width ? ", scaled" : ", full size"));
+      Size stored;
+      const Raster inSteps = DecodeInSteps(bytes, cover, &stored);
+      const Raster whole = Decode(bytes, cover);
+      EXPECT_EQ(stored, (Size{96, 250}));
+      ASSERT_EQ((Size{inSteps.width, inSteps.height}), (Size{whole.width, whole.height}));
+      EXPECT_EQ(inSteps.hasAlpha, whole.hasAlpha);
+      EXPECT_TRUE(inSteps.pixels == whole.pixels);
+    }
+  }
+}
+
+// What makes a file unreadable before its first row is raised when the decoding starts, as it
+// is by one decoding.
+TEST(JpegDecoder, DecodingInStepsRaisesHeaderErrorsAtTheStart) {
+  const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
+  EXPECT_THROW(DecodeInSteps(Bytes(small.begin(), small.begin() + 20)), EInvalidGraphic);
+  EXPECT_THROW(DecodeInSteps(Bytes{'n', 'o', 't'}), EInvalidGraphic);
+  EXPECT_THROW(DecodeInSteps(WithFrameSize(small, 0xC0, 65500, 65500), {100, 100}),
+               EPictureTooLarge);
+}
 
 TEST(JpegDecoder, GreyStepsKeepTheirLevels) {
   // A smooth ramp in 8-pixel columns: catches a channel mix-up or a wrong level shift.
@@ -344,10 +395,21 @@ TEST(JpegDecoder, SurvivesCorruptedFiles) {
       for (int i = 0; i < damage; ++i) {
         bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
       }
+      // Decoded in steps, a file one decoding reads gives the same pixels; one it refuses is
+      // refused at the start, or shows what decoded before its rows failed.
+      std::optional<Raster> whole;
       try {
-        const Raster raster = Decode(bytes, {20, 12});
-        EXPECT_FALSE(raster.Empty());
+        whole = Decode(bytes, {20, 12});
       } catch (const EInvalidGraphic&) {
+      }
+      if (whole) {
+        EXPECT_FALSE(whole->Empty());
+        EXPECT_TRUE(DecodeInSteps(bytes, {20, 12}).pixels == whole->pixels) << variant;
+      } else {
+        try {
+          EXPECT_FALSE(DecodeInSteps(bytes, {20, 12}).Empty());
+        } catch (const EInvalidGraphic&) {
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 // Decoder for JPEG files, through libjpeg: scale choice, colour handling, the raster.
 #include "forms/graphics/codecs/JpegDecoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -43,9 +44,11 @@ class JpegReader {
     }
   }
 
-  void ReadInto(Raster& raster) {
+  // Reads the rows from the next one up to `endRow` into `raster`.
+  void ReadRows(Raster& raster, int endRow) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(raster.pixels.data());
-    Check(jpeg::ReadRows(state_.session, bytes, static_cast<std::size_t>(raster.width) * 4));
+    Check(jpeg::ReadRows(state_.session, bytes, static_cast<std::size_t>(raster.width) * 4,
+                         static_cast<unsigned>(endRow)));
   }
 
  private:
@@ -76,9 +79,9 @@ std::uint32_t Channel(std::uint32_t ink, std::uint32_t black) {
 
 // libjpeg leaves CMYK as it is stored; files with an Adobe marker (Photoshop's) store the
 // inks inverted, 0 meaning full ink.
-void ConvertCmyk(Raster& raster, bool inverted) {
+void ConvertCmyk(std::span<std::uint32_t> pixels, bool inverted) {
   const std::uint32_t flip = inverted ? 255 : 0;
-  for (std::uint32_t& pixel : raster.pixels) {
+  for (std::uint32_t& pixel : pixels) {
     const auto* ink = reinterpret_cast<const std::uint8_t*>(&pixel);
     const std::uint32_t black = ink[3] ^ flip;
     const std::uint32_t red = Channel(ink[0] ^ flip, black);
@@ -88,20 +91,75 @@ void ConvertCmyk(Raster& raster, bool inverted) {
   }
 }
 
+// Rows decoded per step: enough that handing them over costs nothing next to decoding them,
+// few enough that a drawing waiting for them follows closely.
+constexpr int kRowsPerStep = 16;
+
+// One JPEG file's rows, decoded a few at a time. The header is read and libjpeg started on
+// construction, so every error of the header and the set-up is raised there.
+class JpegRows : public RowDecoder {
+ public:
+  JpegRows(std::span<const std::uint8_t> file, Size cover) : reader_(file) {
+    const jpeg_decompress_struct& info = reader_.Info();
+    CheckRasterSize(info.image_width, info.image_height);
+    stored_ = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    cmyk_ = IsCmyk(info);
+    reader_.Start(reader_.ChooseScale(cover), cmyk_ ? JCS_CMYK : kPixelSpace);
+  }
+
+  Size Stored() const { return stored_; }
+
+  // The picture to decode into, at the output size, its pixels not yet written.
+  Raster MakeOutput() const {
+    return MakeRasterToOverwrite(static_cast<int>(reader_.Info().output_width),
+                                 static_cast<int>(reader_.Info().output_height));
+  }
+
+  int DecodeRows(Raster& raster, int firstRow) override {
+    const int endRow = std::min(firstRow + kRowsPerStep, raster.height);
+    reader_.ReadRows(raster, endRow);
+    if (cmyk_) {
+      const auto width = static_cast<std::size_t>(raster.width);
+      ConvertCmyk(std::span(raster.pixels).subspan(width * static_cast<std::size_t>(firstRow),
+                                                   width * static_cast<std::size_t>(endRow - firstRow)),
+                  reader_.Info().saw_Adobe_marker);
+    }
+    return endRow;
+  }
+
+ private:
+  JpegReader reader_;
+  Size stored_;
+  bool cmyk_ = false;
+};
+
+// The same rows decoded from a file they own: for decoding on a helper thread.
+class OwnedJpegRows final : public RowDecoder {
+ public:
+  OwnedJpegRows(ByteBuffer file, Size cover) : file_(std::move(file)), rows_(file_, cover) {}
+  const JpegRows& Rows() const { return rows_; }
+  int DecodeRows(Raster& raster, int firstRow) override { return rows_.DecodeRows(raster, firstRow); }
+
+ private:
+  ByteBuffer file_;  // first: the rows read from it
+  JpegRows rows_;
+};
+
 }  // namespace
 
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover) {
-  JpegReader reader(file);
-  const jpeg_decompress_struct& info = reader.Info();
-  CheckRasterSize(info.image_width, info.image_height);
-  const bool cmyk = IsCmyk(info);
-  reader.Start(reader.ChooseScale(cover), cmyk ? JCS_CMYK : kPixelSpace);
+  JpegRows rows(file, cover);
   // libjpeg writes every row, or the decoding fails and the raster is dropped.
-  Raster raster = MakeRasterToOverwrite(static_cast<int>(info.output_width),
-                                        static_cast<int>(info.output_height));
-  reader.ReadInto(raster);
-  if (cmyk) ConvertCmyk(raster, info.saw_Adobe_marker);
+  Raster raster = rows.MakeOutput();
+  for (int row = 0; row < raster.height;) row = rows.DecodeRows(raster, row);
   return raster;
+}
+
+StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover) {
+  auto rows = std::make_unique<OwnedJpegRows>(std::move(file), cover);
+  auto raster = std::make_shared<Raster>(rows->Rows().MakeOutput());
+  const Size stored = rows->Rows().Stored();
+  return {std::move(raster), std::move(rows), stored};
 }
 
 Size ReadJpegSize(std::span<const std::uint8_t> file) {

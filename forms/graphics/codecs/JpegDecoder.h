@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <span>
 
+#include <memory>
+
+#include "forms/LargeBuffers.h"
 #include "forms/graphics/Raster.h"
+#include "forms/graphics/RasterDecoding.h"
 
 namespace forms {
 
@@ -19,6 +23,19 @@ namespace forms {
 // limits (libjpeg's errors never end the process), and EPictureTooLarge when the header's
 // size is above the pixel limit, whatever the scale.
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
+
+// The same decoding in steps, for a helper thread (RasterDecoding) that decodes while the
+// first rows are drawn. The header is read and libjpeg started here, raising what DecodeJpeg
+// raises for them; `raster` is the picture to fill (its size set, its pixels not yet written),
+// `rows` the decoder that fills it, which owns the file, and `stored` the picture's own size.
+// Unlike DecodeJpeg's, a failure of the data itself is then no error: the rows left come out
+// grey (RasterDecoding).
+struct StartedJpegDecoding {
+  std::shared_ptr<Raster> raster;
+  std::unique_ptr<RowDecoder> rows;
+  Size stored;
+};
+StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover);
 
 // The picture's size as stored in its header, without decoding it.
 Size ReadJpegSize(std::span<const std::uint8_t> file);

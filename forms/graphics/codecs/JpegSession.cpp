@@ -6,6 +6,7 @@
 // exception.
 #include "forms/graphics/codecs/JpegSession.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -100,10 +101,10 @@ bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space) {
   return true;
 }
 
-bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride) {
+bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride, unsigned endRow) {
   if (setjmp(session.jump)) return false;
   jpeg_decompress_struct& info = session.info;
-  while (info.output_scanline < info.output_height) {
+  while (info.output_scanline < std::min(endRow, info.output_height)) {
     JSAMPROW row = pixels + stride * info.output_scanline;
     // A memory source never suspends; no progress would mean a loop without end.
     if (jpeg_read_scanlines(&info, &row, 1) != 1) {

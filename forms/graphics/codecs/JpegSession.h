@@ -56,9 +56,10 @@ bool CalcOutputSize(Session& session, unsigned numerator);
 // Starts decompression at numerator/8 scale into `space` (4 bytes per pixel).
 bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space);
 
-// Reads every row into `pixels`, `stride` bytes apart, top row first. Rows the data does
-// not cover come out as libjpeg fills them (grey); that is not an error.
-bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride);
+// Reads the rows from the next one up to (not including) `endRow` into `pixels`, where the
+// picture's rows lie `stride` bytes apart, top row first. Rows the data does not cover come out
+// as libjpeg fills them (grey); that is not an error.
+bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride, unsigned endRow);
 
 // Releases libjpeg's state; safe to call more than once.
 void Close(Session& session);

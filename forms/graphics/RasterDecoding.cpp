@@ -1,0 +1,59 @@
+// A picture decoded on a helper thread, top row first.
+#include "forms/graphics/RasterDecoding.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace forms {
+
+RasterDecoding::RasterDecoding(std::shared_ptr<Raster> raster,
+                               std::unique_ptr<RowDecoder> decoder)
+    : raster_(std::move(raster)), decoder_(std::move(decoder)), height_(raster_->height) {
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    Run();
+  }
+}
+
+RasterDecoding::~RasterDecoding() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
+}
+
+void RasterDecoding::Run() {
+  int row = 0;
+  try {
+    while (row < height_ && !stop_.load(std::memory_order_relaxed)) {
+      const int next = decoder_->DecodeRows(*raster_, row);
+      if (next <= row) break;  // a decoder that makes no progress would loop for ever
+      row = std::min(next, height_);
+      Publish(row);
+    }
+  } catch (...) {
+    // Set-up errors were raised before this thread started; what fails now is the data
+    // itself, and the picture shows what decoded.
+  }
+  if (stop_.load(std::memory_order_relaxed)) return;  // the picture is being dropped
+  const auto width = static_cast<std::size_t>(raster_->width);
+  std::fill(raster_->pixels.begin() + static_cast<std::ptrdiff_t>(width * row),
+            raster_->pixels.end(), kUndecodedPixel);
+  decoder_.reset();  // the decoder's memory (a file, libjpeg's state) goes at once
+  Publish(height_);
+}
+
+void RasterDecoding::Publish(int finalRows) {
+  {
+    const std::lock_guard lock(mutex_);
+    finalRows_ = finalRows;
+  }
+  rowsChanged_.notify_all();
+}
+
+int RasterDecoding::WaitForRows(int rows) const {
+  std::unique_lock lock(mutex_);
+  rowsChanged_.wait(lock, [&] { return finalRows_ >= std::min(rows, height_); });
+  return finalRows_;
+}
+
+}  // namespace forms
