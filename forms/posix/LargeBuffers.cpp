@@ -1,10 +1,12 @@
-// Large buffers on whole transparent huge pages, where the kernel gives them on request, paged
-// in ahead of their first writes by a helper thread.
+// Large buffers on mappings of their own: whole transparent huge pages where the kernel gives
+// them on request, paged in ahead of their first writes by a helper thread, and left out of
+// child processes.
 #include "forms/LargeBuffers.h"
 
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -51,59 +53,90 @@ class PagingAhead {
   std::thread thread_;  // last: it starts once stop_ exists
 };
 
-// The helpers still alive, by their buffer's address.
-class PagingTable {
+// Every large buffer alive, by its address: its mapping's size and its helper, if it has one.
+class BufferTable {
  public:
-  void Start(char* data, std::size_t bytes) {
-    auto helper = std::make_unique<PagingAhead>(data, bytes);
+  void Add(char* data, std::size_t bytes, std::unique_ptr<PagingAhead> helper) {
     const std::lock_guard lock(mutex_);
-    helpers_[data] = std::move(helper);
+    buffers_[data] = {bytes, std::move(helper)};
   }
-  // Ends the buffer's helper, if it has one, before the memory goes back.
-  void Stop(void* data) {
-    std::unique_ptr<PagingAhead> helper;
+  // Takes the buffer out, with its helper (ended when the result goes); its size, or 0 for an
+  // address that is no large buffer.
+  std::size_t Remove(void* data) {
+    Entry entry;
     {
       const std::lock_guard lock(mutex_);
-      const auto found = helpers_.find(data);
-      if (found == helpers_.end()) return;
-      helper = std::move(found->second);
-      helpers_.erase(found);
+      const auto found = buffers_.find(data);
+      if (found == buffers_.end()) return 0;
+      entry = std::move(found->second);
+      buffers_.erase(found);
     }
+    return entry.bytes;
   }
 
  private:
+  struct Entry {
+    std::size_t bytes = 0;
+    std::unique_ptr<PagingAhead> helper;
+  };
   std::mutex mutex_;
-  std::map<void*, std::unique_ptr<PagingAhead>> helpers_;
+  std::map<void*, Entry> buffers_;
 };
 
 // Never destroyed: a buffer may be freed while the program's statics are being destroyed.
-PagingTable& Helpers() {
-  static auto* table = new PagingTable;
+BufferTable& Buffers() {
+  static auto* table = new BufferTable;
   return *table;
+}
+
+// A private anonymous mapping of `bytes` (whole large pages) starting on a large page.
+char* MapAligned(std::size_t bytes) {
+  const std::size_t reserved = bytes + kLargePage;
+  void* mapped = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                        -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* const start = static_cast<char*>(mapped);
+  const auto address = reinterpret_cast<std::uintptr_t>(start);
+  char* const data = start + (kLargePage - address % kLargePage) % kLargePage;
+  if (data > start) ::munmap(start, static_cast<std::size_t>(data - start));
+  char* const end = data + bytes;
+  if (end < start + reserved) ::munmap(end, static_cast<std::size_t>(start + reserved - end));
+  return data;
 }
 }  // namespace
 
 void* AllocateLargeBuffer(std::size_t bytes) {
-  if (bytes > static_cast<std::size_t>(-1) - kLargePage) throw std::bad_alloc();
+  if (bytes > static_cast<std::size_t>(-1) / 2) throw std::bad_alloc();
   const std::size_t whole = WholePages(bytes);
-  auto* data = static_cast<char*>(std::aligned_alloc(kLargePage, whole));
-  if (!data) throw std::bad_alloc();
+  char* const data = MapAligned(whole);
 #ifdef MADV_HUGEPAGE
   ::madvise(data, whole, MADV_HUGEPAGE);
 #endif
-  if (whole >= kPagedAheadBytes && std::thread::hardware_concurrency() > 1) {
-    try {
-      Helpers().Start(data, whole);
-    } catch (const std::exception&) {
-      // No thread to spare: the buffer's own writes page it in.
+  // A child process only ever starts another program (the session bus's autolaunch, for
+  // one). Sharing these pages with it would make every write to them copy a whole large page
+  // until it does, in the middle of a picture's decoding.
+  ::madvise(data, whole, MADV_DONTFORK);
+  std::unique_ptr<PagingAhead> helper;
+  try {
+    if (whole >= kPagedAheadBytes && std::thread::hardware_concurrency() > 1) {
+      helper = std::make_unique<PagingAhead>(data, whole);
     }
+  } catch (const std::exception&) {
+    // No thread to spare: the buffer's own writes page it in.
+  }
+  try {
+    Buffers().Add(data, whole, std::move(helper));  // a failed Add has ended the helper
+  } catch (...) {
+    ::munmap(data, whole);
+    throw std::bad_alloc();
   }
   return data;
 }
 
 void FreeLargeBuffer(void* data) noexcept {
-  Helpers().Stop(data);
-  std::free(data);
+  if (!data) return;
+  const std::size_t bytes = Buffers().Remove(data);  // ends its helper first
+  if (bytes) ::munmap(data, bytes);
 }
 
 }  // namespace forms

@@ -1,5 +1,7 @@
 #include "forms/qt/QtFirstFrame.h"
 
+#include <QAccessible>
+
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -114,6 +116,11 @@ void ShowFirstFrameOnMap(QWidget& window) {
     const std::uint32_t pixel = window.palette().color(window.backgroundRole()).rgb() & 0xFFFFFF;
     xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
   } else {
+    // Showing a window with visible children announces each child to Qt's accessibility
+    // bridge before the window maps, and the bridge's first use connects it to the session
+    // bus, which may start a process (the bus's autolaunch). Done here, before the rendering,
+    // it overlaps a picture's decoding instead of delaying the map after it.
+    QAccessible::isActive();
     QtImageWidget* image = CoveringImage(window, visible);
     QImage frame = image ? image->Rendering() : window.grab().toImage();
     // 32-bit pixels in memory order B, G, R, X: the top byte means nothing to the server.

@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "forms/Exceptions.h"
 #include "forms/LargeBuffers.h"
 #include "forms/graphics/Raster.h"
@@ -60,6 +66,30 @@ TEST(LargeBuffers, RastersAreBlackUnlessMadeToBeOverwritten) {
   EXPECT_THROW(MakeRasterToOverwrite(0, 10), EInvalidGraphic);
   EXPECT_THROW(MakeRasterToOverwrite(1 << 14, 1 << 13), EPictureTooLarge);
 }
+
+#ifndef _WIN32
+// A child process starts another program at most; it gets none of the large buffers, so the
+// parent's writes to them while the child lives copy nothing.
+TEST(LargeBuffers, ChildProcessesGetNoLargeBuffers) {
+  Words large((std::size_t{8} << 20) / 4);
+  large[0] = Pattern(0);
+  const std::vector<std::uint32_t> small(1000, Pattern(1));
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // msync fails with ENOMEM on memory that is not mapped.
+    const bool largeMapped = ::msync(large.data(), 4096, MS_ASYNC) == 0;
+    const auto page = reinterpret_cast<std::uintptr_t>(small.data()) & ~std::uintptr_t{4095};
+    const bool smallMapped = ::msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0;
+    ::_exit(!largeMapped && smallMapped ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the large buffer, or not its other memory";
+  EXPECT_EQ(large[0], Pattern(0));
+}
+#endif
 
 }  // namespace
 }  // namespace forms
