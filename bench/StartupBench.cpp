@@ -180,11 +180,14 @@ std::string Settings(int color, const fs::path& picture = {}) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets]]\n",
+                 argv[0]);
     return 2;
   }
   const fs::path orvanta = argv[1];
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
+  // "targets": only the scenarios the targets name, for quicker comparisons.
+  const bool targetsOnly = argc > 5 && std::string(argv[5]) == "targets";
   try {
     bench::XFrameWatcher watcher;
     const int width = watcher.ScreenWidth(), height = watcher.ScreenHeight();
@@ -210,6 +213,9 @@ int main(int argc, char** argv) {
     const std::string scaleText = std::to_string(scale) + "/8";
     std::vector<double> djpegBaseline, djpegProgressive;
 
+    // The scenarios after the baseline JPEG are shown for reference only.
+    constexpr std::size_t kTargetScenarios = 6;
+    if (targetsOnly) scenarios.resize(kTargetScenarios);
     std::vector<std::size_t> order(scenarios.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::mt19937 shuffler(20261215);
@@ -222,6 +228,7 @@ int main(int argc, char** argv) {
       for (const std::size_t i : order) Measure(watcher, scenarios[i], record);
       for (auto [file, times] : {std::pair{&inputs.baseline, &djpegBaseline},
                                  std::pair{&inputs.progressive, &djpegProgressive}}) {
+        if (targetsOnly && file == &inputs.progressive) continue;
         const double ms = bench::RunToEnd(
             {"/usr/bin/djpeg", "-scale", scaleText, "-outfile", "/dev/null", file->string()});
         if (record) times->push_back(ms);
@@ -245,7 +252,10 @@ int main(int argc, char** argv) {
     }
     const double djpegB = Median(djpegBaseline), djpegP = Median(djpegProgressive);
     std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " baseline").c_str(), djpegB);
-    std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " progressive").c_str(), djpegP);
+    if (!targetsOnly) {
+      std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " progressive").c_str(),
+                  djpegP);
+    }
 
     std::printf("\ntargets:\n");
     bool met = true;
@@ -275,8 +285,10 @@ int main(int argc, char** argv) {
                     scenarios[i].name.c_str(), other);
       check(other == 0, line);
     }
-    std::printf("(progressive JPEG, BMP and TIFF are shown for reference; the targets name the\n"
-                " baseline JPEG)\n");
+    if (!targetsOnly) {
+      std::printf("(progressive JPEG, BMP and TIFF are shown for reference; the targets name the\n"
+                  " baseline JPEG)\n");
+    }
     return met ? 0 : 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "startup_bench: %s\n", error.what());

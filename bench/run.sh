@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The start-up comparison: builds the `bench` preset and runs the driver on a fresh Xvfb at
 # 1920x1080 (no window manager), printing medians, ratios and the targets.
-#   bench/run.sh [RUNS]      (RUNS measured runs per scenario after one warm-up; default 7)
+#   bench/run.sh [RUNS [targets]]
+#     RUNS measured runs per scenario after one warm-up (default 7); "targets" takes only the
+#     scenarios the targets name (no progressive JPEG, BMP or TIFF), for quicker comparisons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
@@ -10,4 +12,4 @@ cmake --build --preset bench --target startup_bench decode_bench
 build=build-bench
 exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
   "$build/bench/startup_bench" "$build/orvanta" "$build/bench/bare_x_window" \
-  "$build/bench/bare_qt_window" "${1:-7}"
+  "$build/bench/bare_qt_window" "${1:-7}" ${2:+"$2"}
