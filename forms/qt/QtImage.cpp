@@ -39,18 +39,10 @@ QImage LargeImage(QSize size, QImage::Format format) {
       [](void* pixels) { FreeLargeBuffer(pixels); }, data);
 }
 
-// Draws `graphic` stretched over `target` into `band`, which holds the target's rows from
-// `top` on: the whole graphic, clipped to those rows and shifted by a whole number of rows,
-// so every pixel is sampled exactly as in one drawing of the whole target.
-void DrawRows(const TGraphic& graphic, QImage& band, int top, QSize target) {
-  QPainter painter(&band);
-  painter.translate(0, -top);
-  QtCanvas canvas(painter);
-  graphic.Draw(canvas, {0, 0, target.width(), target.height()});
-}
-
-// The same for an opaque picture's pixels, which may still be decoding: the band samples only
-// the rows SourceRowsFor counts.
+// Draws an opaque picture's pixels, which may still be decoding, stretched over `target` into
+// `band`, which holds the target's rows from `top` on: the whole picture, clipped to those rows
+// and shifted by a whole number of rows, so every pixel is sampled exactly as in one drawing of
+// the whole target, and only the source rows SourceRowsFor counts are read.
 void DrawRows(const Raster& pixels, QImage& band, int top, QSize target) {
   QPainter painter(&band);
   painter.translate(0, -top);
@@ -181,7 +173,9 @@ void QtImageWidget::RenderCache() {
   if (banded) {
     DrawAsDecoded(*graphic_, image, target);
   } else {
-    DrawRows(*graphic_, image, 0, target);
+    QPainter painter(&image);
+    QtCanvas canvas(painter);
+    graphic_->Draw(canvas, {0, 0, target.width(), target.height()});
   }
   cache_ = std::move(image);
   cacheValid_ = true;
