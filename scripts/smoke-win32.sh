@@ -23,6 +23,13 @@ if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
     > /proc/sys/fs/binfmt_misc/register
 fi
 
+# What the run is doing, with the seconds since it began: the log shows where time went.
+started=$SECONDS
+say() { echo "win32 smoke [$((SECONDS - started)) s]: $*" >&2; }
+# Every step that runs Wine or talks to the X server has a bound: under qemu a Wine process
+# can hang for good, and a hang must become a failure of that step, not of the whole run.
+bounded() { timeout -k 10 "$@"; }
+
 export WINEPREFIX=$root/build-win32/wineprefix WINEARCH=win32 WINEDEBUG=-all
 # No debugger for a crashing process (winedbg would wait, under qemu, for minutes): it ends.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
@@ -32,8 +39,9 @@ mkdir -p "$WINEPREFIX"
 # Every process of the prefix ends, also those a crash left without their server (they would
 # otherwise run on under qemu): before the run, after a failed start and at the end.
 end_wine() {
-  "$wineserver" -k 2>/dev/null || true
+  bounded 30 "$wineserver" -k 2>/dev/null || true
   pkill -9 -f '^/usr/bin/qemu-i386-static /usr/lib/wine/' 2>/dev/null || true
+  pkill -9 -f '^/usr/lib/wine/wineserver' 2>/dev/null || true
 }
 end_wine
 trap 'end_wine; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true' EXIT
@@ -43,21 +51,47 @@ trap 'end_wine; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true' EXIT
 # X window of the Windows desktop, ends a moment after the last program, and a program started
 # while it ends still uses that window and dies on Wine's X error (BadWindow on X_UnmapWindow);
 # under qemu that moment lasts seconds. The program then starts as on a fresh login.
-"$wine" wineboot -i >/dev/null 2>&1 || true
-timeout 300 "$wineserver" -w || echo "win32 smoke: Wine's start-up processes did not end" >&2
+# A prefix that wineboot did not finish within its bound is made again from nothing.
+say "making the Wine prefix"
+prefix_ready=""
+for _ in 1 2 3; do
+  if bounded 600 "$wine" wineboot -i >/dev/null 2>&1 && bounded 300 "$wineserver" -w; then
+    prefix_ready=yes
+    break
+  fi
+  say "wineboot did not finish; the prefix is made again"
+  end_wine
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+done
+[ -n "$prefix_ready" ] || { say "32-bit Wine under qemu could not make its prefix three times"; exit 1; }
+say "the prefix is ready"
 
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 2  # the window manager has taken over the screen before the program maps its window
 settings=$(printf '[Window]\r\nColor=0\r\nImageFile=C:\\a.jpg\r\n[Protect]\r\nProtect=shift\r\n')
-screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+screen=$(bounded 30 xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 
 # On failure the folder stays, with a screenshot, for a look at what was shown.
 fail() {
-  import -window root "$folder/screen.png" 2>/dev/null || true
-  echo "win32 smoke: $* (see $folder)" >&2
-  kill "$program" 2>/dev/null || true
+  bounded 60 import -window root "$folder/screen.png" 2>/dev/null || true
+  say "$* (see $folder); the program's output ends with:"
+  tail -n 20 "$folder/output.txt" >&2 || true
+  end_program
   exit 1
+}
+
+# The program's end, asked for and then forced: a Wine process hung under qemu may never
+# handle SIGTERM, and waiting for it would wait for good.
+end_program() {
+  kill "$program" 2>/dev/null || true
+  for _ in $(seq 1 10); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 1
+  done
+  kill -9 "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
 }
 
 # Wine's own failures under qemu, as the program's output shows them: Wine dies on its X
@@ -72,8 +106,7 @@ wine_failed_on_its_own() {
 
 # The program's end after one of those failures of Wine's: returns 2 (start again), or fails.
 wine_failure_or() {
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
+  end_program
   wine_failed_on_its_own "$folder/output.txt" && return 2
   fail "$@"
 }
@@ -81,7 +114,7 @@ wine_failure_or() {
 # The close request, as a window manager's close button sends it: WM_DELETE_WINDOW straight
 # to the cover (the window manager does not manage a full-screen pop-up window).
 send_close_request() {
-/usr/bin/python3 - "$cover" <<'PYTHON'
+bounded 30 /usr/bin/python3 - "$cover" <<'PYTHON'
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -120,21 +153,30 @@ run_once() {
   printf '%s' "$settings" > "$folder/orvanta.ini"
   (cd "$folder" && exec "$wine" orvanta.exe) >"$folder/output.txt" 2>&1 &
   program=$!
+  say "the program is started in $folder"
   cover=""
   for _ in $(seq 1 120); do
     # awk reads to the end: leaving early would end xwininfo with SIGPIPE, a failure here.
-    cover=$(xwininfo -root -tree |
+    cover=$(bounded 30 xwininfo -root -tree |
       awk -v size="$screen+0+0" '/"Orvanta"/ && index($0, size) && !found {print $1; found = 1}')
     [ -n "$cover" ] && break
     kill -0 "$program" 2>/dev/null || { wine_failure_or "the program ended before showing its cover"; return; }
     sleep 1
   done
-  [ -n "$cover" ] || { wine_failure_or "no cover window of $screen at the origin within 120 s"; return; }
+  if [ -z "$cover" ]; then
+    # Still running without its window after 120 s: 32-bit Wine under qemu hangs on some cold
+    # starts without a message. Started again like its other failures; one that is the
+    # program's own fails on every start, and eight in a row fail the smoke.
+    end_program
+    say "no cover window of $screen at the origin within 120 s"
+    return 2
+  fi
+  say "the cover is shown"
 
   black=""
   for _ in $(seq 1 30); do
     # The brightest channel of any pixel on the screen: 0 only when every pixel is black.
-    brightest=$(import -window root png:- 2>/dev/null | convert png:- -format '%[fx:maxima]' info: || true)
+    brightest=$(bounded 60 import -window root png:- 2>/dev/null | convert png:- -format '%[fx:maxima]' info: || true)
     if [ "$brightest" = "0" ]; then black=yes; break; fi
     sleep 1
   done
@@ -167,9 +209,9 @@ for attempt in 1 2 3 4 5 6 7 8; do
   run_once || result=$?
   [ "$result" = 0 ] && break
   [ "$attempt" = 8 ] && fail "Wine failed on its own on eight starts in a row"
-  echo "win32 smoke: start $attempt: Wine under qemu failed on its own (output kept in" \
-    "$folder); starting again" >&2
+  ((SECONDS - started < 1800)) || fail "Wine failed on its own on every start for 30 minutes"
+  say "start $attempt: Wine under qemu failed on its own (output kept in $folder); starting again"
   end_wine
-  timeout 300 "$wineserver" -w || true
+  bounded 300 "$wineserver" -w || true
 done
-echo "win32 smoke: the 32-bit exe showed its black cover, ended with 0 on a close request and saved the settings it read"
+say "the 32-bit exe showed its black cover, ended with 0 on a close request and saved the settings it read"

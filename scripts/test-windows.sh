@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 cmake --preset win32
 cmake --build --preset win32
-scripts/run-under-x.sh scripts/smoke-win32.sh
+# A last bound on the smoke run, should one of its own bounds not hold.
+timeout -k 30 2700 scripts/run-under-x.sh scripts/smoke-win32.sh
 cmake --preset win64
 cmake --build --preset win64
 
@@ -21,5 +22,5 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -k 2>/dev/null || true  # a server left from an earlier run
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-"$wine" wineboot -i >/dev/null 2>&1
+timeout -k 10 900 "$wine" wineboot -i >/dev/null 2>&1
 ctest --preset win64 -j 2 "$@"
