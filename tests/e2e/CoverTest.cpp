@@ -155,7 +155,7 @@ class CoverPictureTest : public CoverTest, public ::testing::WithParamInterface<
 
 TEST_P(CoverPictureTest, StretchesThePictureOverTheWholeScreen) {
   const std::string bytes = GetParam().bytes();
-  if (bytes.empty()) GTEST_SKIP() << "no JPEG encoder in this build (tests/unit/support)";
+  if (bytes.empty()) GTEST_SKIP() << "no JPEG or TIFF writer in this build (tests/unit/support)";
   TempFolder pictures("orvanta-e2e-pictures");
   pictures.WriteFile(GetParam().file_name, bytes);
   auto app = Launch(
@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"JpgCapitals", "photo.JPG", QuadrantJpeg, 24},
                       PictureCase{"JpgMixedCase", "photo.Jpg", QuadrantJpeg, 24},
                       PictureCase{"Jpeg", "photo.jpeg", QuadrantJpeg, 24},
+                      PictureCase{"Tif", "photo.tif", QuadrantTiff, 0},
+                      PictureCase{"Tiff", "photo.TIFF", QuadrantTiff, 0},
                       PictureCase{"DotsInFolderName", "v1.2/photo.bmp", QuadrantBmp, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

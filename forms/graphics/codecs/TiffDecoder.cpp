@@ -1,8 +1,6 @@
 // Decoder for TIFF files, through libtiff's RGBA interface, reading from memory.
 #include "forms/graphics/codecs/TiffDecoder.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "forms/Exceptions.h"
+#include "forms/graphics/codecs/TiffLibrary.h"
 
 namespace forms {
 namespace {
@@ -79,22 +78,11 @@ int RecordError(TIFF*, void* user, const char*, const char* format, va_list args
 
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// The per-file handlers catch nearly everything; a few messages are issued before a file
-// exists or through the old global interface, and those must not reach stderr either.
-void SilenceGlobalHandlers() {
-  static const bool silenced = [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    return true;
-  }();
-  (void)silenced;
-}
-
 struct TiffCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
+  void operator()(TIFF* tif) const { Tiff()->Close(tif); }
 };
 struct OptionsFreer {
-  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+  void operator()(TIFFOpenOptions* options) const { Tiff()->OpenOptionsFree(options); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
@@ -102,23 +90,23 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
   throw EInvalidGraphic(std::string("TIFF: ") + (log.message[0] ? log.message : fallback));
 }
 
-TiffPtr Open(MemoryFile& file, ErrorLog& log) {
-  std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+TiffPtr Open(const TiffLibrary& tiff, MemoryFile& file, ErrorLog& log) {
+  std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(tiff.OpenOptionsAlloc());
   if (!options) throw EInvalidGraphic("TIFF: out of memory");
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), RecordError, &log);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+  tiff.OpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+  tiff.OpenOptionsSetErrorHandlerExtR(options.get(), RecordError, &log);
+  tiff.OpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
   // "m": never map; the bytes are already in memory and the map procs decline anyway.
-  TiffPtr tif(TIFFClientOpenExt(kFileName, "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc,
+  TiffPtr tif(tiff.ClientOpenExt(kFileName, "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc,
                                 SizeProc, MapProc, UnmapProc, options.get()));
   if (!tif) Fail(log, "not a TIFF file");
   return tif;
 }
 
-bool HasAlpha(TIFF* tif) {
+bool HasAlpha(const TiffLibrary& tiff, TIFF* tif) {
   std::uint16_t count = 0;
   std::uint16_t* kinds = nullptr;
-  if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0) return false;
+  if (!tiff.GetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0) return false;
   return kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA;
 }
 
@@ -144,26 +132,27 @@ void ConvertPixels(Raster& raster) {
 }  // namespace
 
 Raster DecodeTiff(std::span<const std::uint8_t> file) {
-  SilenceGlobalHandlers();
+  const TiffLibrary* const tiff = Tiff();
+  if (!tiff) throw EInvalidGraphic("TIFF: the TIFF library (" ORVANTA_TIFF_SONAME ") cannot be loaded");
   MemoryFile memory{file.data(), file.size(), 0};
   ErrorLog log{};
-  TiffPtr tif = Open(memory, log);
+  TiffPtr tif = Open(*tiff, memory, log);
   std::uint32_t width = 0, height = 0;
-  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
+  if (!tiff->GetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !tiff->GetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
     Fail(log, "the picture has no size");
   }
   CheckRasterSize(width, height);
   char reason[1024] = {};
-  if (!TIFFRGBAImageOK(tif.get(), reason)) {
+  if (!tiff->RGBAImageOK(tif.get(), reason)) {
     throw EInvalidGraphic(std::string("TIFF: ") + reason);
   }
   Raster raster = MakeRaster(static_cast<int>(width), static_cast<int>(height));
-  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.pixels.data(),
+  if (!tiff->ReadRGBAImageOriented(tif.get(), width, height, raster.pixels.data(),
                                  ORIENTATION_TOPLEFT, 1)) {
     Fail(log, "the picture data could not be read");
   }
-  raster.hasAlpha = HasAlpha(tif.get());
+  raster.hasAlpha = HasAlpha(*tiff, tif.get());
   ConvertPixels(raster);
   return raster;
 }

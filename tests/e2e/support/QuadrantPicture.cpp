@@ -5,6 +5,7 @@
 
 #if ORVANTA_E2E_JPEG
 #include "support/JpegWriter.h"
+#include "support/TiffWriter.h"
 #endif
 
 namespace forms::e2e {
@@ -23,6 +24,21 @@ std::string QuadrantJpeg() {
   const int side = kQuadrantPictureSide;
   const auto bytes = test::WriteJpeg(
       side, side, test::Quadrants(side, side, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00), options);
+  return std::string(bytes.begin(), bytes.end());
+#else
+  return {};
+#endif
+}
+
+std::string QuadrantTiff() {
+#if ORVANTA_E2E_JPEG
+  const int side = kQuadrantPictureSide;
+  const auto colour = test::Quadrants(side, side, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00);
+  Raster raster = MakeRaster(side, side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) raster.At(x, y) = 0xFF000000u | colour(x, y);
+  }
+  const auto bytes = test::WriteTiff({test::TiffPage{raster}});
   return std::string(bytes.begin(), bytes.end());
 #else
   return {};

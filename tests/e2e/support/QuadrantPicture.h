@@ -18,6 +18,9 @@ std::string QuadrantBmp();
 // tests' JPEG encoder, where the JPEG cases skip.
 std::string QuadrantJpeg();
 
+// The same picture as an uncompressed RGB TIFF; empty where QuadrantJpeg is.
+std::string QuadrantTiff();
+
 // Points a little inside each corner and on both sides of the centre lines of a
 // width x height screen, clear of any smoothing a scaler may apply across a boundary.
 std::vector<ExpectedPixel> StretchedQuadrants(int width, int height);
