@@ -2,7 +2,8 @@
 # The start-up comparison: builds the `bench` preset and runs the driver on a fresh Xvfb at
 # 1920x1080 (no window manager), printing medians, ratios and the targets.
 #   bench/run.sh [RUNS [targets]]
-#     RUNS measured runs per scenario after one warm-up (default 7); "targets" takes only the
+#     RUNS measured runs per scenario after one warm-up (default 21: with fewer, the medians
+#     swing by more than the targets' margins on a noisy machine); "targets" takes only the
 #     scenarios the targets name (no progressive JPEG, BMP or TIFF), for quicker comparisons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,4 +13,4 @@ cmake --build --preset bench --target startup_bench decode_bench
 build=build-bench
 exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
   "$build/bench/startup_bench" "$build/orvanta" "$build/bench/bare_x_window" \
-  "$build/bench/bare_qt_window" "${1:-7}" ${2:+"$2"}
+  "$build/bench/bare_qt_window" "${1:-21}" ${2:+"$2"}
