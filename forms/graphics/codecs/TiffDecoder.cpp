@@ -98,7 +98,7 @@ TiffPtr Open(const TiffLibrary& tiff, MemoryFile& file, ErrorLog& log) {
   tiff.OpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
   // "m": never map; the bytes are already in memory and the map procs decline anyway.
   TiffPtr tif(tiff.ClientOpenExt(kFileName, "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc,
-                                SizeProc, MapProc, UnmapProc, options.get()));
+                                 SizeProc, MapProc, UnmapProc, options.get()));
   if (!tif) Fail(log, "not a TIFF file");
   return tif;
 }
@@ -133,7 +133,9 @@ void ConvertPixels(Raster& raster) {
 
 Raster DecodeTiff(std::span<const std::uint8_t> file) {
   const TiffLibrary* const tiff = Tiff();
-  if (!tiff) throw EInvalidGraphic("TIFF: the TIFF library (" ORVANTA_TIFF_SONAME ") cannot be loaded");
+  if (!tiff) {
+    throw EInvalidGraphic("TIFF: the TIFF library (" ORVANTA_TIFF_SONAME ") cannot be loaded");
+  }
   MemoryFile memory{file.data(), file.size(), 0};
   ErrorLog log{};
   TiffPtr tif = Open(*tiff, memory, log);
@@ -149,7 +151,7 @@ Raster DecodeTiff(std::span<const std::uint8_t> file) {
   }
   Raster raster = MakeRaster(static_cast<int>(width), static_cast<int>(height));
   if (!tiff->ReadRGBAImageOriented(tif.get(), width, height, raster.pixels.data(),
-                                 ORIENTATION_TOPLEFT, 1)) {
+                                   ORIENTATION_TOPLEFT, 1)) {
     Fail(log, "the picture data could not be read");
   }
   raster.hasAlpha = HasAlpha(*tiff, tif.get());
