@@ -18,19 +18,17 @@ const TiffLibrary* Load() {
   void* library = ::dlopen(ORVANTA_TIFF_SONAME, RTLD_NOW | RTLD_LOCAL);
   if (!library) return nullptr;
   static TiffLibrary tiff;
+  // Each member is named after its function without the "TIFF" prefix.
+#define ORVANTA_BIND_TIFF(member) Bind(library, tiff.member, "TIFF" #member)
   const bool complete =
-      Bind(library, tiff.SetErrorHandler, "TIFFSetErrorHandler") &&
-      Bind(library, tiff.SetWarningHandler, "TIFFSetWarningHandler") &&
-      Bind(library, tiff.OpenOptionsAlloc, "TIFFOpenOptionsAlloc") &&
-      Bind(library, tiff.OpenOptionsFree, "TIFFOpenOptionsFree") &&
-      Bind(library, tiff.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc") &&
-      Bind(library, tiff.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR") &&
-      Bind(library, tiff.OpenOptionsSetWarningHandlerExtR,
-           "TIFFOpenOptionsSetWarningHandlerExtR") &&
-      Bind(library, tiff.ClientOpenExt, "TIFFClientOpenExt") &&
-      Bind(library, tiff.Close, "TIFFClose") && Bind(library, tiff.GetField, "TIFFGetField") &&
-      Bind(library, tiff.RGBAImageOK, "TIFFRGBAImageOK") &&
-      Bind(library, tiff.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
+      ORVANTA_BIND_TIFF(SetErrorHandler) && ORVANTA_BIND_TIFF(SetWarningHandler) &&
+      ORVANTA_BIND_TIFF(OpenOptionsAlloc) && ORVANTA_BIND_TIFF(OpenOptionsFree) &&
+      ORVANTA_BIND_TIFF(OpenOptionsSetMaxSingleMemAlloc) &&
+      ORVANTA_BIND_TIFF(OpenOptionsSetErrorHandlerExtR) &&
+      ORVANTA_BIND_TIFF(OpenOptionsSetWarningHandlerExtR) && ORVANTA_BIND_TIFF(ClientOpenExt) &&
+      ORVANTA_BIND_TIFF(Close) && ORVANTA_BIND_TIFF(GetField) && ORVANTA_BIND_TIFF(RGBAImageOK) &&
+      ORVANTA_BIND_TIFF(ReadRGBAImageOriented);
+#undef ORVANTA_BIND_TIFF
   if (!complete) return nullptr;
   // Per-file handlers catch nearly everything; a few messages are issued before a file exists
   // or through the old global interface, and those must not reach stderr either.
