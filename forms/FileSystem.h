@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@ ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes);
 // when the disk fills or the process dies mid-write. Throws EWriteError when any step is
 // refused; the temporary file is then removed.
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> contents);
+
+// What tells one version of a file from another: its size, its last write time and, where
+// the system gives one cheaply, its identity on its disk.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of a file as it is now; nothing when it cannot be read or is no plain file.
+std::optional<FileStamp> ReadFileStamp(const std::string& path);
 
 // Full path of the running program file.
 std::string RunningProgramPath();

@@ -24,6 +24,12 @@ const char kSaveErrorText[] =
     "・Windows Vista以降で、OrvantaをProgram Filesフォルダ内で実行していないか\r\n"
     "\r\n"
     "詳しくはReadme、Webサイトをご覧ください。";
+
+bool IsJpegName(const std::string& path) {
+  const std::string extension = ExtractFileExt(path);
+  return extension == ".jpg" || extension == ".JPG" || extension == ".jpeg" ||
+         extension == ".JPEG";
+}
 }  // namespace
 
 TForm1::TForm1() {
@@ -135,14 +141,23 @@ void TForm1::ShowColor(TColor color) {
 }
 
 void TForm1::LoadPicture(const std::string& testPath, const std::string& fileName) {
-  const std::string extension = ExtractFileExt(testPath);
-  if (extension == ".jpg" || extension == ".JPG" || extension == ".jpeg" ||
-      extension == ".JPEG") {
+  if (IsJpegName(testPath)) {
     TJPEGImage jpeg;
     jpeg.LoadFromFile(fileName);
     Image1->Picture().Assign(&jpeg);
   } else {
     Image1->Picture().LoadFromFile(fileName);
     SetColor(clBtnFace);
+  }
+}
+
+void PrefetchCoverPicture() {
+  try {
+    TIniFile ini(SettingsFilePath());
+    if (ini.ReadInteger("Window", "Color", 0) != 3) return;
+    const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
+    if (IsJpegName(imageFile)) Application->PrefetchJpeg(imageFile);
+  } catch (const std::exception&) {
+    // FormCreate reads the settings again and reports the error.
   }
 }

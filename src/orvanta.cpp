@@ -14,6 +14,7 @@ using namespace forms;
 int main() {
   try {
     TApplication application;
+    PrefetchCoverPicture();
     Application->Initialize();
     Application->LoadIcon(FindResource("orvanta.ico"));
     Application->SetVersion(kFileVersion);

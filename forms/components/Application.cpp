@@ -6,6 +6,7 @@
 #include "forms/components/Backend.h"
 #include "forms/components/Screen.h"
 #include "forms/graphics/JPEGImage.h"
+#include "forms/graphics/JpegPrefetch.h"
 
 namespace forms {
 
@@ -16,6 +17,7 @@ TApplication::TApplication() { Application = this; }
 TApplication::~TApplication() {
   // The forms and their native windows go before the backend they live in.
   DestroyComponents();
+  DropJpegPrefetch();
   if (initialized_) backend::FinalizeApplication();
   if (Application == this) Application = nullptr;
 }
@@ -30,6 +32,11 @@ void TApplication::Initialize() {
   JPEGDefaults.coverSize = {
       static_cast<int>(std::ceil(GetSystemMetrics(SM_CXSCREEN) * ratio)),
       static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
+}
+
+void TApplication::PrefetchJpeg(const std::string& fileName) {
+  // The backend's screen metrics are not there yet: the helper asks the display itself.
+  StartJpegPrefetch(fileName, [] { return backend::PrimaryScreenPixels(); });
 }
 
 void TApplication::SetTitle(std::string title) {
@@ -48,6 +55,7 @@ void TApplication::LoadIcon(std::span<const std::uint8_t> icoFile) {
 }
 
 void TApplication::Run() {
+  DropJpegPrefetch();  // the forms are created: a prefetch not taken by now never will be
   if (terminated_) return;
   if (mainForm_) mainForm_->Show();
   running_ = true;

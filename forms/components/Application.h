@@ -20,6 +20,12 @@ class TApplication : public TComponent {
   // Brings up the backend; must come before any form is created.
   void Initialize();
 
+  // Before Initialize: starts decoding the JPEG file the program is about to show, on a
+  // helper thread, so that its decoding and the backend's start run side by side. A
+  // TJPEGImage that loads the same file takes the decoding over; one nobody took is dropped
+  // when the message loop starts. Only a head start: it never raises.
+  void PrefetchJpeg(const std::string& fileName);
+
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title);
 

@@ -20,7 +20,7 @@ inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;
 class TGraphic : public TObject {
  public:
   // Reads and decodes the file. On any error the graphic keeps what it held before.
-  void LoadFromFile(const std::string& fileName);
+  virtual void LoadFromFile(const std::string& fileName);
   // Decodes a whole file held in memory; the same contract as LoadFromFile.
   virtual void LoadFromBytes(std::span<const std::uint8_t> data) = 0;
   // The same for a file read whole that the graphic may keep: a large photo then goes on
@@ -87,9 +87,9 @@ class TRasterGraphic : public TGraphic {
     copy.decoding_ = decoding_;
     copy.SetTransparent(Transparent());
   }
+  void Replace(DecodedRaster decoded);
 
  private:
-  void Replace(DecodedRaster decoded);
   // The raster with its bottom-left colour made transparent, made on first use.
   const Raster& KeyedRaster() const;
 

@@ -1,6 +1,7 @@
 // TJPEGImage: a JPEG picture, decoded at the smallest scale that still covers the screen.
 #include "forms/graphics/JPEGImage.h"
 
+#include "forms/graphics/JpegPrefetch.h"
 #include "forms/graphics/codecs/JpegDecoder.h"
 
 namespace forms {
@@ -12,6 +13,15 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
   ShareRasterWith(*copy);
   copy->stored_ = stored_;
   return copy;
+}
+
+void TJPEGImage::LoadFromFile(const std::string& fileName) {
+  if (std::optional<PrefetchedJpeg> early = TakeJpegPrefetch(fileName, JPEGDefaults.coverSize)) {
+    Replace({std::move(early->raster), std::move(early->decoding)});
+    stored_ = early->stored;
+    return;
+  }
+  TGraphic::LoadFromFile(fileName);
 }
 
 Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {

@@ -15,6 +15,9 @@ extern TJPEGDefaults JPEGDefaults;
 class TJPEGImage : public TRasterGraphic {
  public:
   std::unique_ptr<TGraphic> Clone() const override;
+  // Takes over the decoding StartJpegPrefetch began for the same, unchanged file at the
+  // current cover size; reads and decodes the file otherwise.
+  void LoadFromFile(const std::string& fileName) override;
 
   // The picture's own size, whatever scale it was decoded at.
   int Width() const override { return Empty() ? 0 : stored_.width; }

@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QFont>
@@ -134,6 +136,22 @@ int backend::SystemMetric(int index) {
 double backend::DevicePixelRatio() {
   const QScreen* primary = QGuiApplication::primaryScreen();
   return primary ? primary->devicePixelRatio() : 1.0;
+}
+
+// Qt is not up yet, so this asks the X server on a connection of its own. The root window
+// is the screen on one monitor; with several it is their union, a size the application's
+// later metrics do not match, which costs the head start and nothing else.
+Size backend::PrimaryScreenPixels() {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  Size size;
+  if (!xcb_connection_has_error(connection)) {
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screen.rem; ++i) xcb_screen_next(&screen);
+    if (screen.rem) size = {screen.data->width_in_pixels, screen.data->height_in_pixels};
+  }
+  xcb_disconnect(connection);
+  return size;
 }
 
 xcb_connection_t* qt::XcbConnection() {

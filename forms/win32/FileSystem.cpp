@@ -109,6 +109,22 @@ ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   return bytes;
 }
 
+// Size and last write time only: the file's index would need the file opened.
+std::optional<FileStamp> ReadFileStamp(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!::GetFileAttributesExW(win32::ToWide(path).c_str(), GetFileExInfoStandard, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  const auto join = [](DWORD high, DWORD low) {
+    return static_cast<std::uint64_t>(high) << 32 | low;
+  };
+  return FileStamp{join(info.nFileSizeHigh, info.nFileSizeLow),
+                   static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
+                                                  info.ftLastWriteTime.dwLowDateTime)),
+                   0, 0};
+}
+
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> contents) {
   const std::wstring wide = win32::ToWide(path);
   const bool existed = CheckReplaceable(wide, path);

@@ -151,4 +151,8 @@ int backend::SystemMetric(int index) {
 // The manifest declares the program DPI-aware: window bounds are device pixels.
 double backend::DevicePixelRatio() { return 1.0; }
 
+Size backend::PrimaryScreenPixels() {
+  return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
 }  // namespace forms

@@ -27,6 +27,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/IniFiles.h"
+#include "support/TempFolder.h"
 
 namespace forms {
 namespace {
@@ -36,29 +37,7 @@ using namespace std::string_literals;
 
 constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device seed;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = fs::temp_directory_path() / ("ini-test-" + std::to_string(seed()));
-      if (fs::create_directory(path_)) return;
-    }
-    throw std::runtime_error("no fresh temporary folder");
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test::TempFolder;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,83 @@
+// The one JPEG decoding started ahead of its load, and the checks before a load takes it.
+#include "forms/graphics/JpegPrefetch.h"
+
+#include <exception>
+#include <thread>
+
+#include "forms/FileSystem.h"
+#include "forms/graphics/Graphic.h"
+#include "forms/graphics/codecs/JpegDecoder.h"
+
+namespace forms {
+namespace {
+
+class Prefetch {
+ public:
+  Prefetch(std::string fileName, std::function<Size()> coverSize)
+      : fileName_(std::move(fileName)),
+        helper_([this, coverSize = std::move(coverSize)] { SetUp(coverSize); }) {}
+  // A decoding still at work stops at its next rows (RasterDecoding).
+  ~Prefetch() { Join(); }
+  Prefetch(const Prefetch&) = delete;
+  Prefetch& operator=(const Prefetch&) = delete;
+
+  std::optional<PrefetchedJpeg> Take(const std::string& fileName, Size cover) {
+    Join();
+    if (!started_ || fileName != fileName_ || cover != cover_) return std::nullopt;
+    if (ReadFileStamp(fileName_) != stamp_) return std::nullopt;  // changed since it was read
+    return std::move(started_);
+  }
+
+ private:
+  // On the helper thread; the members it writes are read only after Join.
+  void SetUp(const std::function<Size()>& coverSize) {
+    try {
+      stamp_ = ReadFileStamp(fileName_);
+      if (!stamp_) return;
+      ByteBuffer file = ReadFileBytes(fileName_, kMaxPictureFileBytes);
+      cover_ = coverSize();
+      if (cover_.width <= 0 || cover_.height <= 0) return;
+      StartedJpegDecoding started = StartJpegDecoding(std::move(file), cover_);
+      std::shared_ptr<const Raster> raster = started.raster;
+      started_ = PrefetchedJpeg{std::move(raster),
+                                std::make_shared<const RasterDecoding>(std::move(started.raster),
+                                                                       std::move(started.rows)),
+                                started.stored};
+    } catch (const std::exception&) {
+      started_.reset();  // the load reads the file itself and reports the error
+    }
+  }
+
+  void Join() {
+    if (helper_.joinable()) helper_.join();
+  }
+
+  const std::string fileName_;
+  Size cover_;
+  std::optional<FileStamp> stamp_;
+  std::optional<PrefetchedJpeg> started_;
+  std::thread helper_;  // last: it starts once everything above exists
+};
+
+std::unique_ptr<Prefetch> pending;  // only ever touched by the thread that runs the program
+
+}  // namespace
+
+void StartJpegPrefetch(std::string fileName, std::function<Size()> coverSize) {
+  pending.reset();
+  try {
+    pending = std::make_unique<Prefetch>(std::move(fileName), std::move(coverSize));
+  } catch (const std::exception&) {
+    // No thread could be started: the load decodes as it always does.
+  }
+}
+
+std::optional<PrefetchedJpeg> TakeJpegPrefetch(const std::string& fileName, Size cover) {
+  if (!pending) return std::nullopt;
+  std::unique_ptr<Prefetch> taken = std::move(pending);
+  return taken->Take(fileName, cover);
+}
+
+void DropJpegPrefetch() { pending.reset(); }
+
+}  // namespace forms
