@@ -35,8 +35,9 @@ void TApplication::Initialize() {
 }
 
 void TApplication::PrefetchJpeg(const std::string& fileName) {
-  // The backend's screen metrics are not there yet: the helper asks the display itself.
-  StartJpegPrefetch(fileName, [] { return backend::PrimaryScreenPixels(); });
+  // The backend's screen metrics are not there yet: the display is asked directly, before
+  // the backend's own connection and on the thread that makes it.
+  StartJpegPrefetch(fileName, backend::PrimaryScreenPixels());
 }
 
 void TApplication::SetTitle(std::string title) {

@@ -49,8 +49,9 @@ std::optional<std::string> ExecuteOpenPictureDialog(const std::string& start,
 int SystemMetric(int index);
 // How many device pixels one unit of window bounds has (1 unless the screen is scaled).
 double DevicePixelRatio();
-// The primary screen's size in device pixels, asked of the display directly: it may be
-// called on any thread, also before InitializeApplication. Empty when it cannot be told.
+// The primary screen's size in device pixels, asked of the display directly, so it may be
+// called before InitializeApplication (on the thread that then calls it). Empty when it
+// cannot be told.
 Size PrimaryScreenPixels();
 
 // The RGB value of a system colour (clBtnFace, ...); fixed colours come back unchanged.

@@ -13,9 +13,11 @@ namespace {
 
 class Prefetch {
  public:
-  Prefetch(std::string fileName, std::function<Size()> coverSize)
+  Prefetch(std::string fileName, FileStamp stamp, Size cover)
       : fileName_(std::move(fileName)),
-        helper_([this, coverSize = std::move(coverSize)] { SetUp(coverSize); }) {}
+        stamp_(stamp),
+        cover_(cover),
+        helper_([this] { SetUp(); }) {}
   // A decoding still at work stops at its next rows (RasterDecoding).
   ~Prefetch() { Join(); }
   Prefetch(const Prefetch&) = delete;
@@ -24,20 +26,16 @@ class Prefetch {
   std::optional<PrefetchedJpeg> Take(const std::string& fileName, Size cover) {
     Join();
     if (!started_ || fileName != fileName_ || cover != cover_) return std::nullopt;
-    if (ReadFileStamp(fileName_) != stamp_) return std::nullopt;  // changed since it was read
+    if (ReadFileStamp(fileName_) != stamp_) return std::nullopt;  // changed since the start
     return std::move(started_);
   }
 
  private:
-  // On the helper thread; the members it writes are read only after Join.
-  void SetUp(const std::function<Size()>& coverSize) {
+  // On the helper thread; what it writes is read only after Join.
+  void SetUp() {
     try {
-      stamp_ = ReadFileStamp(fileName_);
-      if (!stamp_) return;
-      ByteBuffer file = ReadFileBytes(fileName_, kMaxPictureFileBytes);
-      cover_ = coverSize();
-      if (cover_.width <= 0 || cover_.height <= 0) return;
-      StartedJpegDecoding started = StartJpegDecoding(std::move(file), cover_);
+      StartedJpegDecoding started =
+          StartJpegDecoding(ReadFileBytes(fileName_, kMaxPictureFileBytes), cover_);
       std::shared_ptr<const Raster> raster = started.raster;
       started_ = PrefetchedJpeg{std::move(raster),
                                 std::make_shared<const RasterDecoding>(std::move(started.raster),
@@ -53,8 +51,8 @@ class Prefetch {
   }
 
   const std::string fileName_;
-  Size cover_;
-  std::optional<FileStamp> stamp_;
+  const FileStamp stamp_;
+  const Size cover_;
   std::optional<PrefetchedJpeg> started_;
   std::thread helper_;  // last: it starts once everything above exists
 };
@@ -63,10 +61,13 @@ std::unique_ptr<Prefetch> pending;  // only ever touched by the thread that runs
 
 }  // namespace
 
-void StartJpegPrefetch(std::string fileName, std::function<Size()> coverSize) {
+void StartJpegPrefetch(std::string fileName, Size cover) {
   pending.reset();
+  if (cover.width <= 0 || cover.height <= 0) return;
+  const std::optional<FileStamp> stamp = ReadFileStamp(fileName);
+  if (!stamp) return;
   try {
-    pending = std::make_unique<Prefetch>(std::move(fileName), std::move(coverSize));
+    pending = std::make_unique<Prefetch>(std::move(fileName), *stamp, cover);
   } catch (const std::exception&) {
     // No thread could be started: the load decodes as it always does.
   }

@@ -2,7 +2,6 @@
 // photo's decoding then run side by side instead of one after the other.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,16 +20,16 @@ struct PrefetchedJpeg {
   Size stored;
 };
 
-// Reads `fileName` and starts decoding it on a helper thread, at the smallest scale that
-// still covers `coverSize()`, which the helper asks (it may be slow: it may talk to the
-// display). Drops a prefetch started before. Never raises: a file that cannot be read, a
-// malformed header or an empty cover size leave nothing to take over, and the load that
-// follows reads the file again and raises what it raises.
-void StartJpegPrefetch(std::string fileName, std::function<Size()> coverSize);
+// Starts reading and decoding `fileName` on a helper thread, at the smallest scale that
+// still covers `cover`; the file's stamp is taken here, before the helper reads it. Drops a
+// prefetch started before. Never raises: a file that cannot be read, a malformed header or
+// an empty cover leave nothing to take over, and the load that follows reads the file again
+// and raises what it raises.
+void StartJpegPrefetch(std::string fileName, Size cover);
 
-// The prefetched decoding, if it is of `fileName`, the file has not changed since it was
-// read, and it was started for `cover`; waits for the helper's set-up, not for the decoding.
-// A prefetch is taken once: after this call, whatever it returned, none is left.
+// The prefetched decoding, if it is of `fileName`, the file has not changed since the
+// prefetch started, and it was started for `cover`; waits for the helper's set-up, not for the
+// decoding. A prefetch is taken once: after this call, whatever it returned, none is left.
 std::optional<PrefetchedJpeg> TakeJpegPrefetch(const std::string& fileName, Size cover);
 
 // Stops a prefetch nobody took over and frees what it holds.

@@ -2,7 +2,6 @@
 // system's close request (SIGTERM) turned into a close of the main form.
 #include <sys/socket.h>
 #include <unistd.h>
-
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -30,6 +29,15 @@ char programName[] = "orvanta";
 char* argv[] = {programName, nullptr};
 
 std::unique_ptr<QApplication> application;
+// The connection PrimaryScreenPixels asks the X server on, kept open until Qt's own is made:
+// an X server whose last client leaves resets itself, and a connection made during the
+// reset fails, so on a server with no other client (no window manager) closing it first
+// would make Qt's start fail.
+struct XcbDisconnect {
+  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+std::unique_ptr<xcb_connection_t, XcbDisconnect> earlyConnection;
+int earlyScreen = 0;
 std::unique_ptr<QSocketNotifier> terminationNotifier;
 int terminationPipe[2] = {-1, -1};
 
@@ -85,6 +93,7 @@ void backend::InitializeApplication(const std::string& title) {
   if (application) return;
   qInstallMessageHandler(QuietMessages);
   application = std::make_unique<QApplication>(argc, argv);
+  earlyConnection.reset();
   QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
   // Windows are shown and hidden by the program; hiding the last one must not end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -142,16 +151,16 @@ double backend::DevicePixelRatio() {
 // is the screen on one monitor; with several it is their union, a size the application's
 // later metrics do not match, which costs the head start and nothing else.
 Size backend::PrimaryScreenPixels() {
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  Size size;
-  if (!xcb_connection_has_error(connection)) {
-    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screen.rem; ++i) xcb_screen_next(&screen);
-    if (screen.rem) size = {screen.data->width_in_pixels, screen.data->height_in_pixels};
+  if (!earlyConnection) {
+    int screenNumber = 0;
+    earlyConnection.reset(xcb_connect(nullptr, &screenNumber));
+    earlyScreen = screenNumber;
   }
-  xcb_disconnect(connection);
-  return size;
+  if (xcb_connection_has_error(earlyConnection.get())) return {};
+  xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(earlyConnection.get()));
+  for (int i = 0; i < earlyScreen && screen.rem; ++i) xcb_screen_next(&screen);
+  if (!screen.rem) return {};
+  return {screen.data->width_in_pixels, screen.data->height_in_pixels};
 }
 
 xcb_connection_t* qt::XcbConnection() {

@@ -29,7 +29,8 @@ Bytes Picture(std::uint32_t topLeft) {
 
 void Write(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 class JpegPrefetchTest : public testing::Test {
@@ -54,7 +55,7 @@ void ExpectSamePicture(PrefetchedJpeg& taken, const Bytes& file) {
 
 TEST_F(JpegPrefetchTest, TheSameUnchangedFileAtTheSameSizeIsTakenOver) {
   Write(photo_, red_);
-  StartJpegPrefetch(photo_, [] { return kScreen; });
+  StartJpegPrefetch(photo_, kScreen);
   std::optional<PrefetchedJpeg> taken = TakeJpegPrefetch(photo_, kScreen);
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->raster->width, 40);  // decoded at the scale the screen calls for
@@ -66,34 +67,34 @@ TEST_F(JpegPrefetchTest, TheSameUnchangedFileAtTheSameSizeIsTakenOver) {
 TEST_F(JpegPrefetchTest, ALoadThatDoesNotMatchGetsNothing) {
   const struct {
     const char* name;
-    std::function<Size()> screen;  // what the helper is told
-    std::string loaded;            // the file the load names, relative to the folder
-    Size cover;                    // the cover size at the load
+    Size screen;         // what the prefetch is started for
+    std::string loaded;  // the file the load names, relative to the folder
+    Size cover;          // the cover size at the load
+    bool changeFile;     // the file is rewritten after the prefetch started
   } cases[] = {
-      {"another file", [] { return kScreen; }, "other.jpg", kScreen},
-      {"another cover size", [] { return kScreen; }, "photo.jpg", {80, 60}},
-      {"the screen's size unknown", [] { return Size{}; }, "photo.jpg", Size{}},
-      {"the screen's size unknown, then known", [] { return Size{}; }, "photo.jpg", kScreen},
+      {"another file", kScreen, "other.jpg", kScreen, false},
+      {"another cover size", kScreen, "photo.jpg", {80, 60}, false},
+      {"the screen's size unknown", Size{}, "photo.jpg", Size{}, false},
+      {"the screen's size unknown, then known", Size{}, "photo.jpg", kScreen, false},
+      {"the file changed since", kScreen, "photo.jpg", kScreen, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Write(photo_, red_);
     Write(folder_.Path() / "other.jpg", red_);
     StartJpegPrefetch(photo_, c.screen);
+    if (c.changeFile) {
+      // Replaced whole, never empty in between, whenever the helper reads it: what it read
+      // is a good picture either way, the old one or the new. The new one is smaller, so its
+      // size tells it apart even within one tick of the file system's clock.
+      const fs::path replacement = folder_.Path() / "replacement.jpg";
+      Write(replacement, test::WriteJpeg(8, 8, [](int, int) { return 0xFF00FFu; }));
+      fs::rename(replacement, photo_);
+    }
     EXPECT_FALSE(TakeJpegPrefetch((folder_.Path() / c.loaded).string(), c.cover));
     // The mismatch ended the prefetch: not even the right load finds it afterwards.
     EXPECT_FALSE(TakeJpegPrefetch(photo_, kScreen));
   }
-}
-
-TEST_F(JpegPrefetchTest, AFileChangedAfterItWasReadIsNotTakenOver) {
-  Write(photo_, red_);
-  // The helper asks the screen's size after it has read the file: the file changes then.
-  StartJpegPrefetch(photo_, [&] {
-    Write(photo_, Picture(0xFF00FF));
-    return kScreen;
-  });
-  EXPECT_FALSE(TakeJpegPrefetch(photo_, kScreen));
 }
 
 TEST_F(JpegPrefetchTest, FilesThatCannotBeDecodedLeaveNothingAndRaiseNothing) {
@@ -113,7 +114,7 @@ TEST_F(JpegPrefetchTest, FilesThatCannotBeDecodedLeaveNothingAndRaiseNothing) {
     std::error_code ignored;
     fs::remove_all(photo_, ignored);
     c.make();
-    StartJpegPrefetch(photo_, [] { return kScreen; });
+    StartJpegPrefetch(photo_, kScreen);
     EXPECT_FALSE(TakeJpegPrefetch(photo_, kScreen));
   }
 }
@@ -123,13 +124,13 @@ TEST_F(JpegPrefetchTest, OnlyTheLatestPrefetchIsKeptAndADroppedOneIsGone) {
   const Bytes blue = Picture(0x0000FF);
   Write(photo_, red_);
   Write(other, blue);
-  StartJpegPrefetch(photo_, [] { return kScreen; });
-  StartJpegPrefetch(other, [] { return kScreen; });
+  StartJpegPrefetch(photo_, kScreen);
+  StartJpegPrefetch(other, kScreen);
   std::optional<PrefetchedJpeg> taken = TakeJpegPrefetch(other, kScreen);
   ASSERT_TRUE(taken);
   ExpectSamePicture(*taken, blue);
 
-  StartJpegPrefetch(photo_, [] { return kScreen; });
+  StartJpegPrefetch(photo_, kScreen);
   DropJpegPrefetch();
   EXPECT_FALSE(TakeJpegPrefetch(photo_, kScreen));
 }
