@@ -49,7 +49,9 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever; it has
+  // no effect on the plain files read here, and anything else is refused below.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.Valid()) throw EFOpenError(Describe("cannot open", path, errno));
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) throw EReadError(Describe("cannot read", path, errno));

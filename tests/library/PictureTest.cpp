@@ -1,6 +1,7 @@
 // Pictures: the extension rule, the registry of formats and TPicture's loading contract.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -64,6 +65,11 @@ class PictureLoadTest : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
     return path;
   }
+  std::string Fifo(const std::string& name) {
+    const std::string path = folder_ + "/" + name;
+    if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "cannot make the pipe " << path;
+    return path;
+  }
   std::string folder_;
 };
 
@@ -86,6 +92,9 @@ TEST_F(PictureLoadTest, ChoosesTheClassByExtensionAndKeepsThePictureOnErrors) {
       folder_ + "/missing.bmp",
       Write("unregistered.png", test::WriteBmp24(raster)),
       folder_ + "/folder.v1/photo",
+      // Named pipes: opening one to read waits for a writer that never comes.
+      Fifo("pipe.bmp"),
+      Fifo("pipe.jpg"),
   };
   for (const auto& path : cases) {
     EXPECT_THROW(picture.LoadFromFile(path), Exception) << path;
