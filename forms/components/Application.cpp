@@ -57,11 +57,20 @@ void TApplication::LoadIcon(std::span<const std::uint8_t> icoFile) {
 
 void TApplication::Run() {
   DropJpegPrefetch();  // the forms are created: a prefetch not taken by now never will be
+  if (endRequested_ && mainForm_) mainForm_->HandleCloseRequest();
   if (terminated_) return;
   if (mainForm_) mainForm_->Show();
   running_ = true;
   backend::RunMessageLoop();
   running_ = false;
+}
+
+void TApplication::HandleEndRequest() {
+  if (!running_) {
+    endRequested_ = true;
+    return;
+  }
+  if (mainForm_) mainForm_->HandleCloseRequest();
 }
 
 void TApplication::Terminate() {

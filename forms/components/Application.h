@@ -54,6 +54,11 @@ class TApplication : public TComponent {
   void Run();
   // Ends the message loop (the program ends when Run returns).
   void Terminate();
+  // From the backend: the system asks the program to end. The main form closes as its close
+  // button would close it; a request that comes while the forms are still being created (an
+  // error box shown by a form's creation) waits until Run, when every form its close query
+  // reads exists.
+  void HandleEndRequest();
   bool Terminated() const { return terminated_; }
 
  private:
@@ -64,6 +69,7 @@ class TApplication : public TComponent {
   bool initialized_ = false;
   bool running_ = false;
   bool terminated_ = false;
+  bool endRequested_ = false;
 };
 
 // The one application object, set while it exists.

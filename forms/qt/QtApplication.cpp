@@ -41,8 +41,8 @@ int earlyScreen = 0;
 std::unique_ptr<QSocketNotifier> terminationNotifier;
 int terminationPipe[2] = {-1, -1};
 
-// The signal handler may only write to a pipe; the loop reads it and closes the main form
-// the way the window manager's close button would.
+// The signal handler may only write to a pipe; the loop reads it and asks the application
+// to end, which closes the main form the way the window manager's close button would.
 void OnTerminationSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
@@ -55,7 +55,7 @@ void WatchTerminationSignal() {
   QObject::connect(terminationNotifier.get(), &QSocketNotifier::activated, [] {
     char byte = 0;
     [[maybe_unused]] const auto got = ::read(terminationPipe[0], &byte, 1);
-    if (Application && Application->MainForm()) Application->MainForm()->HandleCloseRequest();
+    if (Application) Application->HandleEndRequest();
   });
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
