@@ -16,7 +16,8 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
 }
 
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
-  if (std::optional<PrefetchedJpeg> early = TakeJpegPrefetch(fileName, JPEGDefaults.coverSize)) {
+  if (std::optional<StartedJpegDecoding> early =
+          TakeJpegPrefetch(fileName, JPEGDefaults.coverSize)) {
     Replace({std::move(early->raster), std::move(early->decoding)});
     stored_ = early->stored;
     return;
@@ -32,11 +33,8 @@ Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {
 
 TRasterGraphic::DecodedRaster TJPEGImage::StartDecoding(ByteBuffer data) const {
   StartedJpegDecoding started = StartJpegDecoding(std::move(data), JPEGDefaults.coverSize);
-  std::shared_ptr<const Raster> raster = started.raster;
-  auto decoding =
-      std::make_shared<const RasterDecoding>(std::move(started.raster), std::move(started.rows));
   stored_ = started.stored;  // only a file whose decoding started changes it
-  return {std::move(raster), std::move(decoding)};
+  return {std::move(started.raster), std::move(started.decoding)};
 }
 
 }  // namespace forms

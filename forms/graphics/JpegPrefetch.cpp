@@ -6,7 +6,6 @@
 
 #include "forms/FileSystem.h"
 #include "forms/graphics/Graphic.h"
-#include "forms/graphics/codecs/JpegDecoder.h"
 
 namespace forms {
 namespace {
@@ -23,7 +22,7 @@ class Prefetch {
   Prefetch(const Prefetch&) = delete;
   Prefetch& operator=(const Prefetch&) = delete;
 
-  std::optional<PrefetchedJpeg> Take(const std::string& fileName, Size cover) {
+  std::optional<StartedJpegDecoding> Take(const std::string& fileName, Size cover) {
     Join();
     if (!started_ || fileName != fileName_ || cover != cover_) return std::nullopt;
     if (ReadFileStamp(fileName_) != stamp_) return std::nullopt;  // changed since the start
@@ -34,13 +33,7 @@ class Prefetch {
   // On the helper thread; what it writes is read only after Join.
   void SetUp() {
     try {
-      StartedJpegDecoding started =
-          StartJpegDecoding(ReadFileBytes(fileName_, kMaxPictureFileBytes), cover_);
-      std::shared_ptr<const Raster> raster = started.raster;
-      started_ = PrefetchedJpeg{std::move(raster),
-                                std::make_shared<const RasterDecoding>(std::move(started.raster),
-                                                                       std::move(started.rows)),
-                                started.stored};
+      started_ = StartJpegDecoding(ReadFileBytes(fileName_, kMaxPictureFileBytes), cover_);
     } catch (const std::exception&) {
       started_.reset();  // the load reads the file itself and reports the error
     }
@@ -53,7 +46,7 @@ class Prefetch {
   const std::string fileName_;
   const FileStamp stamp_;
   const Size cover_;
-  std::optional<PrefetchedJpeg> started_;
+  std::optional<StartedJpegDecoding> started_;
   std::thread helper_;  // last: it starts once everything above exists
 };
 
@@ -73,7 +66,7 @@ void StartJpegPrefetch(std::string fileName, Size cover) {
   }
 }
 
-std::optional<PrefetchedJpeg> TakeJpegPrefetch(const std::string& fileName, Size cover) {
+std::optional<StartedJpegDecoding> TakeJpegPrefetch(const std::string& fileName, Size cover) {
   if (!pending) return std::nullopt;
   std::unique_ptr<Prefetch> taken = std::move(pending);
   return taken->Take(fileName, cover);

@@ -2,23 +2,12 @@
 // photo's decoding then run side by side instead of one after the other.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "forms/Types.h"
-#include "forms/graphics/Raster.h"
-#include "forms/graphics/RasterDecoding.h"
+#include "forms/graphics/codecs/JpegDecoder.h"
 
 namespace forms {
-
-// A decoding a load has taken over: the picture being filled, its decoder at work on the
-// rows below, and the picture's own size.
-struct PrefetchedJpeg {
-  std::shared_ptr<const Raster> raster;
-  std::shared_ptr<const RasterDecoding> decoding;
-  Size stored;
-};
 
 // Starts reading and decoding `fileName` on a helper thread, at the smallest scale that
 // still covers `cover`; the file's stamp is taken here, before the helper reads it. Drops a
@@ -30,7 +19,7 @@ void StartJpegPrefetch(std::string fileName, Size cover);
 // The prefetched decoding, if it is of `fileName`, the file has not changed since the
 // prefetch started, and it was started for `cover`; waits for the helper's set-up, not for the
 // decoding. A prefetch is taken once: after this call, whatever it returned, none is left.
-std::optional<PrefetchedJpeg> TakeJpegPrefetch(const std::string& fileName, Size cover);
+std::optional<StartedJpegDecoding> TakeJpegPrefetch(const std::string& fileName, Size cover);
 
 // Stops a prefetch nobody took over and frees what it holds.
 void DropJpegPrefetch();

@@ -63,9 +63,8 @@ Raster Decode(const Bytes& bytes, Size cover = {}) { return DecodeJpeg(bytes, co
 Raster DecodeInSteps(const Bytes& bytes, Size cover = {}, Size* stored = nullptr) {
   StartedJpegDecoding started = StartJpegDecoding(ByteBuffer(bytes.begin(), bytes.end()), cover);
   if (stored) *stored = started.stored;
-  const std::shared_ptr<Raster> raster = started.raster;
-  RasterDecoding(std::move(started.raster), std::move(started.rows)).WaitUntilDecoded();
-  return *raster;
+  started.decoding->WaitUntilDecoded();
+  return *started.raster;
 }
 
 // Offset of the first marker segment `marker` before the entropy-coded data, or npos.

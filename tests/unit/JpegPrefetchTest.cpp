@@ -44,7 +44,7 @@ class JpegPrefetchTest : public testing::Test {
 
 // The picture a load takes over is exactly what decoding the file itself gives, and the
 // file's own size comes with it.
-void ExpectSamePicture(PrefetchedJpeg& taken, const Bytes& file) {
+void ExpectSamePicture(StartedJpegDecoding& taken, const Bytes& file) {
   taken.decoding->WaitUntilDecoded();
   const Raster expected = DecodeJpeg(file, kScreen);
   EXPECT_EQ(taken.raster->width, expected.width);
@@ -56,7 +56,7 @@ void ExpectSamePicture(PrefetchedJpeg& taken, const Bytes& file) {
 TEST_F(JpegPrefetchTest, TheSameUnchangedFileAtTheSameSizeIsTakenOver) {
   Write(photo_, red_);
   StartJpegPrefetch(photo_, kScreen);
-  std::optional<PrefetchedJpeg> taken = TakeJpegPrefetch(photo_, kScreen);
+  std::optional<StartedJpegDecoding> taken = TakeJpegPrefetch(photo_, kScreen);
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->raster->width, 40);  // decoded at the scale the screen calls for
   ExpectSamePicture(*taken, red_);
@@ -126,7 +126,7 @@ TEST_F(JpegPrefetchTest, OnlyTheLatestPrefetchIsKeptAndADroppedOneIsGone) {
   Write(other, blue);
   StartJpegPrefetch(photo_, kScreen);
   StartJpegPrefetch(other, kScreen);
-  std::optional<PrefetchedJpeg> taken = TakeJpegPrefetch(other, kScreen);
+  std::optional<StartedJpegDecoding> taken = TakeJpegPrefetch(other, kScreen);
   ASSERT_TRUE(taken);
   ExpectSamePicture(*taken, blue);
 

@@ -159,7 +159,8 @@ StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover) {
   auto rows = std::make_unique<OwnedJpegRows>(std::move(file), cover);
   auto raster = std::make_shared<Raster>(rows->Rows().MakeOutput());
   const Size stored = rows->Rows().Stored();
-  return {std::move(raster), std::move(rows), stored};
+  auto decoding = std::make_shared<const RasterDecoding>(raster, std::move(rows));
+  return {std::move(raster), std::move(decoding), stored};
 }
 
 Size ReadJpegSize(std::span<const std::uint8_t> file) {

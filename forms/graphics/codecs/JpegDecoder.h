@@ -24,15 +24,14 @@ namespace forms {
 // size is above the pixel limit, whatever the scale.
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
 
-// The same decoding in steps, for a helper thread (RasterDecoding) that decodes while the
-// first rows are drawn. The header is read and libjpeg started here, raising what DecodeJpeg
-// raises for them; `raster` is the picture to fill (its size set, its pixels not yet written),
-// `rows` the decoder that fills it, which owns the file, and `stored` the picture's own size.
-// Unlike DecodeJpeg's, a failure of the data itself is then no error: the rows left come out
-// grey (RasterDecoding).
+// The same decoding on a helper thread (RasterDecoding), so the first rows can be drawn while
+// the rest decode. The header is read and libjpeg started here, raising what DecodeJpeg raises
+// for them; `raster` is the picture being filled (its size set), `decoding` the helper at work
+// on it, which owns the file, and `stored` the picture's own size. Unlike DecodeJpeg's, a
+// failure of the data itself is then no error: the rows left come out grey (RasterDecoding).
 struct StartedJpegDecoding {
-  std::shared_ptr<Raster> raster;
-  std::unique_ptr<RowDecoder> rows;
+  std::shared_ptr<const Raster> raster;
+  std::shared_ptr<const RasterDecoding> decoding;
   Size stored;
 };
 StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover);
