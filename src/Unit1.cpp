@@ -151,12 +151,20 @@ void TForm1::LoadPicture(const std::string& testPath, const std::string& fileNam
   }
 }
 
-void PrefetchCoverPicture() {
+void StartCoverEarly() {
   try {
     TIniFile ini(SettingsFilePath());
-    if (ini.ReadInteger("Window", "Color", 0) != 3) return;
-    const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
-    if (IsJpegName(imageFile)) Application->PrefetchJpeg(imageFile);
+    switch (ini.ReadInteger("Window", "Color", 0)) {
+      case 0: Application->ShowStartingCover(clBlack); break;
+      case 1: Application->ShowStartingCover(clWhite); break;
+      case 2: Application->ShowStartingCover(clBtnFace); break;
+      case 3: {
+        const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
+        if (IsJpegName(imageFile)) Application->PrefetchJpeg(imageFile);
+        break;
+      }
+      default: break;
+    }
   } catch (const std::exception&) {
     // FormCreate reads the settings again and reports the error.
   }

@@ -52,8 +52,9 @@ class TForm1 : public forms::TForm {
 
 extern TForm1* Form1;
 
-// Before the application is initialized: when the settings show a JPEG picture, starts
+// Before the application is initialized, so that the screen is covered while the toolkit
+// starts: for a colour, covers the screen with it at once; for a JPEG picture, starts
 // decoding it, so the photo and the toolkit get ready side by side. Only a head start:
-// FormCreate reads the settings again, loads the picture (taking the decoding over) and
-// reports what fails.
-void PrefetchCoverPicture();
+// FormCreate reads the settings again, shows the colour or loads the picture (taking the
+// decoding over) and reports what fails.
+void StartCoverEarly();

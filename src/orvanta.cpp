@@ -14,7 +14,7 @@ using namespace forms;
 int main() {
   try {
     TApplication application;
-    PrefetchCoverPicture();
+    StartCoverEarly();
     Application->Initialize();
     Application->LoadIcon(FindResource("orvanta.ico"));
     Application->SetVersion(kFileVersion);

@@ -26,6 +26,7 @@ void TApplication::Initialize() {
   if (initialized_) return;
   backend::InitializeApplication(title_);
   initialized_ = true;
+  if (startingCoverColor_) backend::ShowStartingCover(backend::ResolveColor(*startingCoverColor_));
   // A picture is never drawn larger than the screen: large photos decode at the smallest
   // scale that still covers it.
   const double ratio = backend::DevicePixelRatio();
@@ -38,6 +39,15 @@ void TApplication::PrefetchJpeg(const std::string& fileName) {
   // The backend's screen metrics are not there yet: the display is asked directly, before
   // the backend's own connection and on the thread that makes it.
   StartJpegPrefetch(fileName, backend::PrimaryScreenPixels());
+}
+
+void TApplication::ShowStartingCover(TColor color) {
+  if (initialized_) return;  // too late to be a head start
+  if (IsSystemColor(color)) {
+    startingCoverColor_ = color;
+  } else {
+    backend::ShowStartingCover(color);
+  }
 }
 
 void TApplication::SetTitle(std::string title) {

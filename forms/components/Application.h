@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ class TApplication : public TComponent {
   // TJPEGImage that loads the same file takes the decoding over; one nobody took is dropped
   // when the message loop starts. Only a head start: it never raises.
   void PrefetchJpeg(const std::string& fileName);
+
+  // Before Initialize: covers the screen at once with a plain window of `color`, the colour
+  // the main form is about to show, while the backend starts; the program's first window
+  // replaces it. A system colour is known only once the backend is up, so it is shown right
+  // then. Only a head start: it never raises.
+  void ShowStartingCover(TColor color);
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title);
@@ -70,6 +77,7 @@ class TApplication : public TComponent {
   bool running_ = false;
   bool terminated_ = false;
   bool endRequested_ = false;
+  std::optional<TColor> startingCoverColor_;  // a system colour, shown once it is known
 };
 
 // The one application object, set while it exists.

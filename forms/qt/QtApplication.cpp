@@ -29,15 +29,6 @@ char programName[] = "orvanta";
 char* argv[] = {programName, nullptr};
 
 std::unique_ptr<QApplication> application;
-// The connection PrimaryScreenPixels asks the X server on, kept open until Qt's own is made:
-// an X server whose last client leaves resets itself, and a connection made during the
-// reset fails, so on a server with no other client (no window manager) closing it first
-// would make Qt's start fail.
-struct XcbDisconnect {
-  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-std::unique_ptr<xcb_connection_t, XcbDisconnect> earlyConnection;
-int earlyScreen = 0;
 std::unique_ptr<QSocketNotifier> terminationNotifier;
 int terminationPipe[2] = {-1, -1};
 
@@ -93,7 +84,7 @@ void backend::InitializeApplication(const std::string& title) {
   if (application) return;
   qInstallMessageHandler(QuietMessages);
   application = std::make_unique<QApplication>(argc, argv);
-  earlyConnection.reset();
+  qt::ReleaseEarlyConnection();
   QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
   // Windows are shown and hidden by the program; hiding the last one must not end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -103,6 +94,7 @@ void backend::InitializeApplication(const std::string& title) {
 }
 
 void backend::FinalizeApplication() {
+  qt::EndStartingCover();
   terminationNotifier.reset();
   application.reset();
 }
@@ -145,22 +137,6 @@ int backend::SystemMetric(int index) {
 double backend::DevicePixelRatio() {
   const QScreen* primary = QGuiApplication::primaryScreen();
   return primary ? primary->devicePixelRatio() : 1.0;
-}
-
-// Qt is not up yet, so this asks the X server on a connection of its own. The root window
-// is the screen on one monitor; with several it is their union, a size the application's
-// later metrics do not match, which costs the head start and nothing else.
-Size backend::PrimaryScreenPixels() {
-  if (!earlyConnection) {
-    int screenNumber = 0;
-    earlyConnection.reset(xcb_connect(nullptr, &screenNumber));
-    earlyScreen = screenNumber;
-  }
-  if (xcb_connection_has_error(earlyConnection.get())) return {};
-  xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(earlyConnection.get()));
-  for (int i = 0; i < earlyScreen && screen.rem; ++i) xcb_screen_next(&screen);
-  if (!screen.rem) return {};
-  return {screen.data->width_in_pixels, screen.data->height_in_pixels};
 }
 
 xcb_connection_t* qt::XcbConnection() {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <QtGui/qwindowdefs.h>
 #include <string>
 
 #include "forms/Types.h"
@@ -36,5 +37,14 @@ Qt::CursorShape ToCursorShape(TCursor cursor);
 Word ToVirtualKey(int qtKey);
 // The X connection Qt draws through; null off X11.
 xcb_connection_t* XcbConnection();
+
+// The starting cover (backend::ShowStartingCover) and the X connection made before Qt's.
+// Once Qt's connection exists: closes the early one unless the starting cover is up.
+void ReleaseEarlyConnection();
+// Takes the starting cover away: the program's first window is on the screen, or is about
+// to be and must not be hidden (a message box).
+void EndStartingCover();
+// Takes the starting cover away once `window`, just shown, is viewable.
+void EndStartingCoverOnceViewable(WId window);
 
 }  // namespace forms::qt

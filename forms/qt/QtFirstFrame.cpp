@@ -84,6 +84,7 @@ class ForgetAtFirstExpose : public QObject {
     if (event->type() == QEvent::Expose && window_.isExposed()) {
       window_.removeEventFilter(this);
       ForgetFirstFrame(window_.winId());
+      EndStartingCover();
       deleteLater();
     }
     return false;
@@ -108,6 +109,7 @@ void ShowFirstFrameOnMap(QWidget& window) {
   xcb_connection_t* connection = XcbConnection();
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
+  EndStartingCoverOnceViewable(window.winId());
   const std::uint8_t depth = DepthOf(connection, id);
   if (depth != 24 && depth != 32) return;  // pixels are 0x00RRGGBB only in true colour
   const auto visible = VisibleChildren(window);

@@ -20,6 +20,7 @@ void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // a plain "OK", as the system's boxes have
+  qt::EndStartingCover();  // it would stand above the box
   box.exec();
 }
 

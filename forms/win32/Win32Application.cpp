@@ -155,4 +155,8 @@ Size backend::PrimaryScreenPixels() {
   return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
+// The program's first window is on the screen a few milliseconds after the start: there is
+// no toolkit to wait for.
+void backend::ShowStartingCover(TColor) {}
+
 }  // namespace forms

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/DesktopSession.h"
+#include "support/FirstScreenCover.h"
 #include "support/Input.h"
 #include "support/PlainWindow.h"
 #include "support/ProgramUnderTest.h"
@@ -139,6 +140,58 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"ButtonFace", "[Window]\nColor=2\n", Shows::kButtonFace},
                       ModeCase{"UnknownIndex", "[Window]\nColor=7\n", Shows::kButtonFace},
                       ModeCase{"CrLfAndSpaces", "[Window]\r\n  Color = 1 \r\n", Shows::kWhite}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+
+// The first frame over the screen, before the toolkit has finished starting, is already the
+// mode's own content: the starting cover shows the colour, a picture has none in another
+// colour. Once the cover is up, nothing of the start is left over it.
+struct StartCase {
+  const char* name;
+  std::optional<std::string> settings;
+  Shows shows;
+  int tolerance;
+  friend void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CoverFirstFrameTest : public CoverTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(CoverFirstFrameTest, FirstShowsTheModesContentThenLeavesOnlyTheCover) {
+  TempFolder pictures("orvanta-e2e-pictures");
+  pictures.WriteFile("photo.jpg", QuadrantJpeg());
+  const auto expected = Expected(GetParam().shows);
+  std::vector<Point> points;
+  for (const auto& pixel : expected) points.push_back(pixel.at);
+
+  FirstScreenCover first;
+  auto app =
+      Launch(GetParam().settings ? std::optional(Settings(*GetParam().settings, pictures.path()))
+                                 : std::nullopt);
+  const auto seen = first.Wait(points);
+  ASSERT_TRUE(seen.has_value()) << "no window was mapped over the whole screen";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(Near((*seen)[i], expected[i].colour, GetParam().tolerance))
+        << "first frame, " << expected[i].where << ": expected " << expected[i].colour.ToString()
+        << ", seen " << (*seen)[i].ToString();
+  }
+
+  ASSERT_NE(ExpectCover(app), 0u);
+  EXPECT_TRUE(WaitForPixels(X(), expected, GetParam().tolerance));
+  EXPECT_TRUE(PollUntil(Millis{5000}, [&] { return ScreenSizedOverrideRedirectWindows(X()).empty(); }))
+      << "a window of the start is still over the cover\n"
+      << DescribeWindows(X());
+  ExpectNoErrorBox(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CoverFirstFrameTest,
+    ::testing::Values(
+        StartCase{"NoSettingsFile", std::nullopt, Shows::kBlack, 0},
+        StartCase{"White", "[Window]\nColor=1\n[Protect]\nProtect=mouse\n", Shows::kWhite, 0},
+        StartCase{"ButtonFace", "[Window]\nColor=2\n", Shows::kButtonFace, 0},
+        StartCase{"JpegPicture", "[Window]\nColor=3\nImageFile={dir}/photo.jpg\n", Shows::kPicture,
+                  24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
