@@ -87,8 +87,10 @@ bool HasPlainTrueColor(const xcb_screen_t& screen) {
 bool IsOneMonitor(xcb_connection_t* connection, const xcb_screen_t& screen) {
   const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
   if (!randr || !randr->present) return false;
-  // Monitors came with RandR 1.5; both questions go out before either answer is read.
-  const auto versionCookie = xcb_randr_query_version(connection, 1, 5);
+  // Monitors came with RandR 1.5. The version announced is the one Qt announces on its own
+  // connection, which this may be. Both questions go out before either answer is read.
+  const auto versionCookie =
+      xcb_randr_query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION);
   const auto monitorsCookie = xcb_randr_get_monitors(connection, screen.root, 1);
   const Reply<xcb_randr_query_version_reply_t> version(
       xcb_randr_query_version_reply(connection, versionCookie, nullptr));

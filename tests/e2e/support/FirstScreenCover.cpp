@@ -4,7 +4,8 @@
 #include <poll.h>
 
 #include <chrono>
-#include <memory>
+
+#include "support/WindowQueries.h"
 
 namespace forms::e2e {
 namespace {
@@ -45,20 +46,12 @@ std::optional<std::vector<Rgb>> FirstScreenCover::Wait(const std::vector<Point>&
 }
 
 std::vector<Window> ScreenSizedOverrideRedirectWindows(const XConnection& x) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(x.get(), x.Root(), &root, &parent, &children, &count) == 0) return {};
-  const std::unique_ptr<Window, int (*)(void*)> owner(children, XFree);
   std::vector<Window> found;
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
+  for (Window window : Children(x, x.Root())) {
     bool override_redirect = false;
-    if (XGetWindowAttributes(x.get(), children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable && IsScreenSized(x, children[i], &override_redirect) &&
+    if (IsWindowViewable(x, window) && IsScreenSized(x, window, &override_redirect) &&
         override_redirect) {
-      found.push_back(children[i]);
+      found.push_back(window);
     }
   }
   return found;

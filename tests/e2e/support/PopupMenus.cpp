@@ -1,21 +1,10 @@
 // Popup lookup by XQueryTree over the root's children and their override-redirect flag.
 #include "support/PopupMenus.h"
 
-#include <memory>
 #include <sstream>
 
 namespace forms::e2e {
 namespace {
-
-std::vector<Window> RootChildren(const XConnection& x) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(x.get(), x.Root(), &root, &parent, &children, &count) == 0) return {};
-  const std::unique_ptr<Window, int (*)(void*)> owner(children, XFree);
-  return std::vector<Window>(children, children + count);
-}
 
 bool IsViewableOverrideRedirect(const XConnection& x, Window window) {
   XWindowAttributes attributes{};
@@ -43,7 +32,7 @@ std::string Describe(const XConnection& x, const std::vector<Window>& popups) {
 
 std::vector<Window> ViewablePopupsOf(const XConnection& x, Window main_window) {
   std::vector<Window> found;
-  for (Window window : RootChildren(x)) {
+  for (Window window : Children(x, x.Root())) {
     if (IsViewableOverrideRedirect(x, window) && SameProgram(x, window, main_window)) {
       found.push_back(window);
     }

@@ -38,16 +38,6 @@ RawProperty ReadProperty(const XConnection& x, Window window, const char* name) 
   return result;
 }
 
-std::vector<Window> Children(const XConnection& x, Window window) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(x.get(), window, &root, &parent, &children, &count) == 0) return {};
-  XPtr<Window> owner(children);
-  return std::vector<Window>(children, children + count);
-}
-
 std::optional<Window> Parent(const XConnection& x, Window window) {
   Window root = 0;
   Window parent = 0;
@@ -66,6 +56,16 @@ void CollectWithPid(const XConnection& x, Window window, int depth, std::vector<
 }
 
 }  // namespace
+
+std::vector<Window> Children(const XConnection& x, Window window) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(x.get(), window, &root, &parent, &children, &count) == 0) return {};
+  XPtr<Window> owner(children);
+  return std::vector<Window>(children, children + count);
+}
 
 std::string Rect::ToString() const {
   return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +

@@ -22,6 +22,8 @@ struct Rect {
 std::vector<unsigned long> ListProperty(const XConnection& x, Window window, const char* name);
 // _NET_WM_NAME (UTF-8), falling back to WM_NAME.
 std::optional<std::string> WindowTitle(const XConnection& x, Window window);
+// The window's children, bottom of the stacking order first; empty when it is gone.
+std::vector<Window> Children(const XConnection& x, Window window);
 std::optional<unsigned long> WindowPid(const XConnection& x, Window window);
 // Atom names in _NET_WM_STATE, e.g. "_NET_WM_STATE_ABOVE".
 std::vector<std::string> WindowStates(const XConnection& x, Window window);
