@@ -7,8 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev libtiff-dev libpng-dev
   # xcb: the Qt backend sets a window's first frame as its X background and covers the
-  # screen while Qt starts (RandR tells the monitors)
-  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  # screen while Qt starts (RandR tells the monitors; SHAPE lets clicks through)
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-shape0-dev
   # the Japanese interface font
   fonts-ipafont-gothic
   # tests: GoogleTest, an X server with a window manager, and X client libraries

@@ -9,6 +9,7 @@
 // a connection made during the reset fails, so on a server with no other client (no window
 // manager) closing it first would make Qt's start fail.
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -106,6 +107,16 @@ bool IsOneMonitor(xcb_connection_t* connection, const xcb_screen_t& screen) {
          monitor.height == screen.height_in_pixels;
 }
 
+// Whether a window's input can be taken away (SHAPE 1.1's input region), so that clicks go
+// through it to the window below.
+bool CanPassInputThrough(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+  if (!shape || !shape->present) return false;
+  const Reply<xcb_shape_query_version_reply_t> version(
+      xcb_shape_query_version_reply(connection, xcb_shape_query_version(connection), nullptr));
+  return version && (version->major_version > 1 || version->minor_version >= 1);
+}
+
 bool IsViewable(xcb_connection_t* connection, xcb_window_t window) {
   const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, window), nullptr));
@@ -125,13 +136,16 @@ Size backend::PrimaryScreenPixels() {
 }
 
 // An override-redirect window: the window manager leaves it alone, so the server shows it at
-// once, above every window, in its background colour.
+// once, above every window, in its background colour. It takes no input.
 void backend::ShowStartingCover(TColor color) {
   if (startingCover != XCB_NONE) return;
   xcb_connection_t* connection = qGuiApp ? qt::XcbConnection() : EarlyConnection();
   const xcb_screen_t* screen =
       connection ? ScreenOf(connection, qGuiApp ? NamedScreen() : earlyScreen) : nullptr;
-  if (!screen || !HasPlainTrueColor(*screen) || !IsOneMonitor(connection, *screen)) return;
+  if (!screen || !HasPlainTrueColor(*screen) || !IsOneMonitor(connection, *screen) ||
+      !CanPassInputThrough(connection)) {
+    return;
+  }
   const std::uint32_t pixel = static_cast<std::uint32_t>(RedOf(color)) << 16 |
                               static_cast<std::uint32_t>(GreenOf(color)) << 8 |
                               static_cast<std::uint32_t>(BlueOf(color));
@@ -142,6 +156,10 @@ void backend::ShowStartingCover(TColor color) {
                     screen->width_in_pixels, screen->height_in_pixels, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  // It only shows: an empty input region sends every click to the window below it, the
+  // cover window once that is there, which the window manager may stack below it.
+  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                       XCB_CLIP_ORDERING_UNSORTED, startingCover, 0, 0, 0, nullptr);
   xcb_map_window(connection, startingCover);
   xcb_flush(connection);
 }
