@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 #include <QtGui/qwindowdefs.h>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "forms/Types.h"
@@ -37,6 +39,13 @@ Qt::CursorShape ToCursorShape(TCursor cursor);
 Word ToVirtualKey(int qtKey);
 // The X connection Qt draws through; null off X11.
 xcb_connection_t* XcbConnection();
+
+// An xcb reply or error, which the caller frees with free().
+struct XcbFree {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <class Reply>
+using XcbReply = std::unique_ptr<Reply, XcbFree>;
 
 // The starting cover (backend::ShowStartingCover) and the X connection made before Qt's.
 // Once Qt's connection exists: closes the early one unless the starting cover is up.

@@ -23,9 +23,8 @@ namespace {
 
 // The depth of the window's drawable, 0 when it cannot be asked.
 std::uint8_t DepthOf(xcb_connection_t* connection, xcb_window_t window) {
-  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
-      &std::free);
+  const XcbReply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
   return geometry ? geometry->depth : 0;
 }
 

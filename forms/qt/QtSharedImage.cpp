@@ -15,18 +15,14 @@
 namespace forms::qt {
 namespace {
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
 // Shared pixmaps made from passed descriptors need MIT-SHM 1.2 with shared pixmaps in the
 // server's own (Z) format. Asked once per program.
 bool ServerTakesSharedPixmaps(xcb_connection_t* connection) {
   static const bool takes = [connection] {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!extension || !extension->present) return false;
-    ReplyPtr<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr),
-        &std::free);
+    XcbReply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
     return version && version->shared_pixmaps &&
            version->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP &&
            (version->major_version > 1 ||
@@ -117,20 +113,18 @@ xcb_pixmap_t SharedPixmap(xcb_connection_t* connection, xcb_drawable_t drawable,
   if (passed < 0) return 0;
   // Attached for writing: the server makes pixmaps only from segments it may write to.
   const xcb_shm_seg_t segment = xcb_generate_id(connection);
-  if (ReplyPtr<xcb_generic_error_t> error(
+  if (XcbReply<xcb_generic_error_t> error(
           xcb_request_check(connection,
-                            xcb_shm_attach_fd_checked(connection, segment, passed, 0)),
-          &std::free);
+                            xcb_shm_attach_fd_checked(connection, segment, passed, 0)));
       error) {
     return 0;
   }
   const xcb_pixmap_t pixmap = xcb_generate_id(connection);
-  ReplyPtr<xcb_generic_error_t> error(
+  XcbReply<xcb_generic_error_t> error(
       xcb_request_check(connection,
                         xcb_shm_create_pixmap_checked(
                             connection, pixmap, drawable, static_cast<std::uint16_t>(image.width()),
-                            static_cast<std::uint16_t>(image.height()), depth, segment, 0)),
-      &std::free);
+                            static_cast<std::uint16_t>(image.height()), depth, segment, 0)));
   // The pixmap holds the server's mapping of the memory; the segment's name is not needed.
   xcb_shm_detach(connection, segment);
   return error ? 0 : pixmap;

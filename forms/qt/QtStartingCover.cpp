@@ -27,11 +27,7 @@ namespace {
 struct XcbDisconnect {
   void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using qt::XcbReply;
 
 std::unique_ptr<xcb_connection_t, XcbDisconnect> earlyConnection;
 int earlyScreen = 0;
@@ -93,9 +89,9 @@ bool IsOneMonitor(xcb_connection_t* connection, const xcb_screen_t& screen) {
   const auto versionCookie =
       xcb_randr_query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION);
   const auto monitorsCookie = xcb_randr_get_monitors(connection, screen.root, 1);
-  const Reply<xcb_randr_query_version_reply_t> version(
+  const XcbReply<xcb_randr_query_version_reply_t> version(
       xcb_randr_query_version_reply(connection, versionCookie, nullptr));
-  const Reply<xcb_randr_get_monitors_reply_t> monitors(
+  const XcbReply<xcb_randr_get_monitors_reply_t> monitors(
       xcb_randr_get_monitors_reply(connection, monitorsCookie, nullptr));
   if (!version || !monitors || (version->major_version == 1 && version->minor_version < 5)) {
     return false;
@@ -112,13 +108,13 @@ bool IsOneMonitor(xcb_connection_t* connection, const xcb_screen_t& screen) {
 bool CanPassInputThrough(xcb_connection_t* connection) {
   const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
   if (!shape || !shape->present) return false;
-  const Reply<xcb_shape_query_version_reply_t> version(
+  const XcbReply<xcb_shape_query_version_reply_t> version(
       xcb_shape_query_version_reply(connection, xcb_shape_query_version(connection), nullptr));
   return version && (version->major_version > 1 || version->minor_version >= 1);
 }
 
 bool IsViewable(xcb_connection_t* connection, xcb_window_t window) {
-  const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+  const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, window), nullptr));
   return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
