@@ -14,6 +14,8 @@ packages=(
   # tests: GoogleTest, an X server with a window manager, and X client libraries
   libgtest-dev libgmock-dev
   xvfb xauth openbox xdotool x11-utils libx11-dev libxfixes-dev libxtst-dev
+  # tests: the desktops the cover is tried under (window managers, panels, a private bus)
+  xfwm4 xfce4-panel icewm fluxbox mutter dbus-daemon
 )
 # `install-deps.sh bench` adds what the benchmarks need: Google Benchmark, the X Damage
 # extension's client library and djpeg, the decoding reference.

@@ -12,6 +12,7 @@
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtFirstFrame.h"
+#include "forms/qt/QtFullScreen.h"
 
 namespace forms {
 namespace qt {
@@ -115,6 +116,7 @@ void QtWindowPeer::SetBounds(const TRect& bounds) {
   widget_->setGeometry(bounds.left + frame.left, bounds.top + frame.top, bounds.Width(),
                        bounds.Height());
   if (form_.BorderStyle() == TFormBorderStyle::bsDialog) widget_->setFixedSize(widget_->size());
+  if (everShown_) FollowMonitorCoverage(*widget_);
 }
 
 void QtWindowPeer::SetVisible(bool visible) {
@@ -123,9 +125,13 @@ void QtWindowPeer::SetVisible(bool visible) {
       form_.Position() == TPosition::poScreenCenter && FrameExtents() == TRect{}) {
     widget_->CentreWhenFramed();
   }
+  std::optional<int> fullScreenMonitor;
+  const bool showing = visible && !widget_->isVisible();
+  if (showing) fullScreenMonitor = FollowMonitorCoverage(*widget_);
   if (visible && !everShown_) ShowFirstFrameOnMap(*widget_);
   if (visible) everShown_ = true;
   widget_->setVisible(visible);
+  if (showing && fullScreenMonitor) SettleFullScreen(*widget_, *fullScreenMonitor);
 }
 
 // The program's other windows belong to the main form: the window manager then keeps them

@@ -8,7 +8,6 @@
 // the starting cover it made is up: an X server whose last client leaves resets itself, and
 // a connection made during the reset fails, so on a server with no other client (no window
 // manager) closing it first would make Qt's start fail.
-#include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -20,6 +19,7 @@
 
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
+#include "forms/qt/QtMonitors.h"
 
 namespace forms {
 namespace {
@@ -82,25 +82,10 @@ bool HasPlainTrueColor(const xcb_screen_t& screen) {
 // Whether the screen is one monitor that fills the root window. With several, the main form
 // covers an area the root window does not tell, so there is no starting cover.
 bool IsOneMonitor(xcb_connection_t* connection, const xcb_screen_t& screen) {
-  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-  if (!randr || !randr->present) return false;
-  // Monitors came with RandR 1.5. The version announced is the one Qt announces on its own
-  // connection, which this may be. Both questions go out before either answer is read.
-  const auto versionCookie =
-      xcb_randr_query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION);
-  const auto monitorsCookie = xcb_randr_get_monitors(connection, screen.root, 1);
-  const XcbReply<xcb_randr_query_version_reply_t> version(
-      xcb_randr_query_version_reply(connection, versionCookie, nullptr));
-  const XcbReply<xcb_randr_get_monitors_reply_t> monitors(
-      xcb_randr_get_monitors_reply(connection, monitorsCookie, nullptr));
-  if (!version || !monitors || (version->major_version == 1 && version->minor_version < 5)) {
-    return false;
-  }
-  if (monitors->nMonitors != 1) return false;
-  const xcb_randr_monitor_info_t& monitor =
-      *xcb_randr_get_monitors_monitors_iterator(monitors.get()).data;
-  return monitor.x == 0 && monitor.y == 0 && monitor.width == screen.width_in_pixels &&
-         monitor.height == screen.height_in_pixels;
+  const auto monitors = qt::Monitors(connection, screen.root);
+  return monitors && monitors->size() == 1 &&
+         monitors->front() ==
+             qt::MonitorRect{0, 0, screen.width_in_pixels, screen.height_in_pixels};
 }
 
 // Whether a window's input can be taken away (SHAPE 1.1's input region), so that clicks go
@@ -154,8 +139,8 @@ void backend::ShowStartingCover(TColor color) {
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
   // It only shows: an empty input region sends every click to the window below it, the
   // cover window once that is there, which the window manager may stack below it.
-  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                       XCB_CLIP_ORDERING_UNSORTED, startingCover, 0, 0, 0, nullptr);
+  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                       startingCover, 0, 0, 0, nullptr);
   xcb_map_window(connection, startingCover);
   xcb_flush(connection);
 }

@@ -3,8 +3,10 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <bit>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -58,6 +60,43 @@ Rgb PixelAt(const XConnection& x, Point at) {
         << (Near(seen[i], expected[i].colour, tolerance) ? "" : "  <-- differs") << "\n";
   }
   return ::testing::AssertionFailure() << out.str();
+}
+
+::testing::AssertionResult WaitForAreaShowing(const XConnection& x, const Rect& area, Rgb colour,
+                                              Millis timeout) {
+  long differing = 0;
+  int left = area.x + area.width, top = area.y + area.height, right = area.x - 1,
+      bottom = area.y - 1;
+  std::optional<Rgb> example;
+  const bool shown = PollUntil(timeout, [&] {
+    std::unique_ptr<XImage, ImageDestroyer> image(
+        XGetImage(x.get(), x.Root(), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap));
+    if (!image) throw std::runtime_error("XGetImage failed for " + area.ToString());
+    differing = 0;
+    left = area.x + area.width, top = area.y + area.height, right = area.x - 1, bottom = area.y - 1;
+    for (int row = 0; row < area.height; ++row) {
+      for (int column = 0; column < area.width; ++column) {
+        const unsigned long pixel = XGetPixel(image.get(), column, row);
+        const Rgb seen{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                       Channel(pixel, image->blue_mask)};
+        if (seen == colour) continue;
+        if (differing++ == 0) example = seen;
+        left = std::min(left, area.x + column);
+        right = std::max(right, area.x + column);
+        top = std::min(top, area.y + row);
+        bottom = std::max(bottom, area.y + row);
+      }
+    }
+    return differing == 0;
+  });
+  if (shown) return ::testing::AssertionSuccess();
+  const double share =
+      100.0 * static_cast<double>(differing) / (static_cast<double>(area.width) * area.height);
+  return ::testing::AssertionFailure()
+         << area.ToString() << " should show " << colour.ToString() << " everywhere, but "
+         << differing << " pixels (" << share << " %) show something else (one is "
+         << example.value_or(Rgb{}).ToString() << ") within "
+         << Rect{left, top, right - left + 1, bottom - top + 1}.ToString();
 }
 
 std::vector<ExpectedPixel> UniformPixels(int width, int height, Rgb colour) {

@@ -8,6 +8,7 @@
 
 #include "support/Poll.h"
 #include "support/Rgb.h"
+#include "support/WindowQueries.h"
 #include "support/XConnection.h"
 
 namespace forms::e2e {
@@ -31,6 +32,11 @@ Rgb PixelAt(const XConnection& x, Point at);
 ::testing::AssertionResult WaitForPixels(const XConnection& x,
                                          const std::vector<ExpectedPixel>& expected,
                                          int tolerance = 0, Millis timeout = kWindowTimeout);
+
+// Polls until every pixel of `area` (root coordinates) shows `colour`. On timeout the failure
+// gives how much of the area showed something else and where (the bounding box).
+::testing::AssertionResult WaitForAreaShowing(const XConnection& x, const Rect& area, Rgb colour,
+                                              Millis timeout = kWindowTimeout);
 
 // Points a little inside the corners and around the centre of the screen area
 // (width x height at the origin), all expected in one colour.
