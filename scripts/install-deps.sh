@@ -14,6 +14,9 @@ packages=(
   # tests: GoogleTest, an X server with a window manager, and X client libraries
   libgtest-dev libgmock-dev
   xvfb xauth openbox xdotool x11-utils libx11-dev libxfixes-dev libxtst-dev
+  # installing: icotool makes the menu icon's PNGs from the program's icon; the validators
+  # of desktop entries and AppStream metadata, and the icon theme's index and cache tool
+  icoutils desktop-file-utils appstream hicolor-icon-theme gtk-update-icon-cache
 )
 # `install-deps.sh bench` adds what the benchmarks need: Google Benchmark, the X Damage
 # extension's client library and djpeg, the decoding reference.
