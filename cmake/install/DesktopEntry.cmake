@@ -20,6 +20,8 @@ function(orvanta_desktop_exec_value path result)
 endfunction()
 
 orvanta_desktop_exec_value("${CMAKE_INSTALL_PREFIX}/bin/orvanta" ORVANTA_DESKTOP_EXEC)
-configure_file("${TEMPLATE}" "${STAGING}/orvanta.desktop" @ONLY)
+# A folder per prefix: installations into two prefixes at once do not share the file.
+string(MD5 prefixKey "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+configure_file("${TEMPLATE}" "${STAGING}/desktop-${prefixKey}/orvanta.desktop" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
-  FILES "${STAGING}/orvanta.desktop")
+  FILES "${STAGING}/desktop-${prefixKey}/orvanta.desktop")
