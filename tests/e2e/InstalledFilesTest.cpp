@@ -1,13 +1,8 @@
 // The files an installation puts beside the program, checked the way the desktop checks
 // them: the validators of desktop entries and AppStream metadata, a launcher's reading of
-// the menu entry's command, and the icon theme's cache.
+// the menu entry's command, and the icon theme's index and cache.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QIcon>
-#include <QSize>
-#include <QString>
-#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +16,7 @@
 
 #include "forms/graphics/codecs/IcoDecoder.h"
 #include "forms/graphics/codecs/PngDecoder.h"
+#include "support/IconThemeCache.h"
 #include "support/Installation.h"
 #include "support/TempFolder.h"
 
@@ -134,28 +130,28 @@ TEST_F(InstalledFilesTest, MenuEntryStartsTheInstalledLinkAndNamesTheInstalledIc
   EXPECT_TRUE(fs::exists(Hicolor() / "48x48/apps" / (icon + ".png"))) << entry;
 }
 
-TEST_F(InstalledFilesTest, IconThemeCacheHasTheIconAtEverySizeOfTheProgramIcon) {
+TEST_F(InstalledFilesTest, IconThemeSeesTheIconAtEverySizeOfTheProgramIcon) {
+  std::set<std::string> expected;
+  for (const auto& [width, height] : IconSizes(Bytes(kProgramIcon))) {
+    expected.insert(std::to_string(width) + "x" + std::to_string(height) + "/apps");
+  }
+  // The theme's index (the system's: a prefix such as ~/.local has none of its own) names
+  // the folders desktops look in.
+  const std::string index = ReadWholeFile("/usr/share/icons/hicolor/index.theme");
+  std::set<std::string> indexed;
+  const std::string listed = ValueOf(index, "Directories") + ",";
+  for (std::size_t at = 0, comma; (comma = listed.find(',', at)) != std::string::npos;
+       at = comma + 1) {
+    indexed.insert(listed.substr(at, comma - at));
+  }
+  for (const auto& folder : expected) {
+    EXPECT_TRUE(indexed.count(folder)) << folder << " is not a folder of the hicolor theme";
+  }
+
   ASSERT_TRUE(Succeeded(
       "gtk-update-icon-cache",
       RunTool({GTK_UPDATE_ICON_CACHE, "--ignore-theme-index", "--force", Hicolor().string()})));
-  ASSERT_TRUE(fs::exists(Hicolor() / "icon-theme.cache"));
-
-  // Qt's icon loader, with the installed folder first: it takes the theme's folders from the
-  // system's hicolor index and, where a current cache exists, finds names only through it.
-  int argc = 3;
-  char name[] = "orvanta-e2e";
-  char platform[] = "-platform";
-  char offscreen[] = "offscreen";
-  char* argv[] = {name, platform, offscreen, nullptr};
-  const QGuiApplication application(argc, argv);
-  QIcon::setThemeSearchPaths(
-      {QString::fromStdString((Prefix() / "share/icons").string()), "/usr/share/icons"});
-  QIcon::setThemeName("hicolor");
-  std::set<std::pair<int, int>> found;
-  for (const QSize size : QIcon::fromTheme("orvanta").availableSizes()) {
-    found.insert({size.width(), size.height()});
-  }
-  EXPECT_EQ(found, IconSizes(Bytes(kProgramIcon)));
+  EXPECT_EQ(FoldersCachedFor(Bytes(Hicolor() / "icon-theme.cache"), "orvanta"), expected);
 }
 
 TEST_F(InstalledFilesTest, LargestIconPngShowsWhatTheProgramIconShows) {
