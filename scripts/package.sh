@@ -7,10 +7,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/install-deps.sh windows
 cmake --preset linux -DORVANTA_BUILD_TESTS=OFF >/dev/null
+cmake --build --preset linux
 cmake --preset win32 >/dev/null
+cmake --build --preset win32
 mkdir -p dist
 for build in build build-win32; do
-  # cpack builds the program first, then packs what the build's `archive` component installs.
+  # What the build's `archive` component installs.
   cpack --config "$build/CPackConfig.cmake" -B "$PWD/dist"
 done
 rm -rf dist/_CPack_Packages

@@ -13,12 +13,16 @@ if [ ! -f "$record" ]; then
   exit 1
 fi
 
-mapfile -t files <"$record"
+# One path relative to the prefix per line; blank lines mean nothing.
+files=()
+while IFS= read -r line || [ -n "$line" ]; do
+  if [ -n "$line" ]; then files+=("$line"); fi
+done <"$record"
 # Every entry is checked before anything is removed: a record naming a path outside the
 # prefix removes nothing.
 for file in "${files[@]}"; do
   case "/$file/" in
-    // | //* | */../* | */./*)
+    //* | */../* | */./*)
       echo "$record: \"$file\" is not a path inside $prefix; nothing removed" >&2
       exit 1
       ;;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,42 @@ TEST_F(InstallTest, RunsThroughItsLinkKeepsItsSettingsBesideItselfAndUninstallsC
   EXPECT_EQ(ReadWholeFile(program_folder / "orvanta.ini"), saved)
       << "the uninstall changed the user's settings";
 }
+
+// A record that names something outside the prefix removes nothing at all; one that names
+// the settings file removes everything else and keeps it.
+struct RecordCase {
+  const char* name;
+  const char* entry;  // listed after bin/orvanta and the record itself
+  bool refused;
+  friend void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class UninstallRecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(UninstallRecordTest, RemovesOnlyWhatItMay) {
+  const TempFolder root("orvanta-e2e-record");
+  const fs::path prefix = root.path() / "prefix";
+  const std::string record = "lib/orvanta/install_manifest.txt";
+  root.WriteFile("outside", "not the installation's");
+  root.WriteFile("prefix/bin/orvanta", "program");
+  root.WriteFile("prefix/lib/orvanta/orvanta.ini", "[Window]\nColor=1\n");
+  root.WriteFile("prefix/" + record,
+                 "bin/orvanta\n" + record + "\n" + std::string(GetParam().entry) + "\n");
+
+  EXPECT_NE(static_cast<bool>(UninstallFrom(prefix)), GetParam().refused);
+  EXPECT_TRUE(fs::exists(root.path() / "outside"));
+  EXPECT_TRUE(fs::exists(prefix / "lib/orvanta/orvanta.ini"));
+  EXPECT_EQ(fs::exists(prefix / "bin/orvanta"), GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, UninstallRecordTest,
+    ::testing::Values(RecordCase{"AbsolutePath", "/tmp/outside", true},
+                      RecordCase{"ParentFolder", "../outside", true},
+                      RecordCase{"ParentFolderInside", "lib/../../outside", true},
+                      RecordCase{"BlankLine", "", false},
+                      RecordCase{"SettingsFile", "lib/orvanta/orvanta.ini", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace forms::e2e
