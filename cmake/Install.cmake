@@ -11,6 +11,12 @@ set(ORVANTA_REPOSITORY_URL "https://orvanta.invalid/orvanta" CACHE STRING
   "Web address of the project's repository: the homepage and screenshot in the AppStream metadata")
 set(staging ${PROJECT_BINARY_DIR}/install-staging)
 
+# A system prefix such as /usr/local would leave the program unable to save its settings,
+# so a plain `cmake --install build` installs for the user who runs it.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+  set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Where cmake --install installs" FORCE)
+endif()
+
 install(TARGETS orvanta RUNTIME DESTINATION ${ORVANTA_PROGRAM_FOLDER} COMPONENT desktop)
 
 # A relative link, so that the installation works under any prefix (and DESTDIR).
@@ -30,6 +36,10 @@ add_custom_command(OUTPUT ${iconStamp}
   COMMENT "Making the icon theme's PNGs of orvanta.ico")
 add_custom_target(orvanta_icons ALL DEPENDS ${iconStamp})
 install(DIRECTORY ${staging}/icons/hicolor DESTINATION share/icons COMPONENT desktop)
+# Desktops trust an icon cache in the theme's folder (gtk-update-icon-cache's) only while it
+# is newer than that folder: touching the folder makes them look at the new icons.
+install(CODE "file(TOUCH_NOCREATE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/icons/hicolor\")"
+  COMPONENT desktop)
 
 install(CODE "
   set(TEMPLATE \"${PROJECT_SOURCE_DIR}/resources/orvanta.desktop.in\")

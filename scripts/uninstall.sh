@@ -47,3 +47,6 @@ for folder in "${folders[@]}"; do
     folder=$(dirname "$folder")
   done
 done
+# An icon cache in the theme's folder stops counting once the folder is newer than it (as
+# the install does).
+touch -c -- "$prefix/share/icons/hicolor"
