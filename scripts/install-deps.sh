@@ -16,6 +16,9 @@ packages=(
   xvfb xauth openbox xdotool x11-utils libx11-dev libxfixes-dev libxtst-dev
   # tests: the desktops the cover is tried under (window managers, panels, a private bus)
   xfwm4 xfce4-panel icewm fluxbox mutter dbus-daemon
+  # installing: icotool makes the menu icon's PNGs from the program's icon; the validators
+  # of desktop entries and AppStream metadata, and the icon theme's index and cache tool
+  icoutils desktop-file-utils appstream hicolor-icon-theme gtk-update-icon-cache
 )
 # `install-deps.sh bench` adds what the benchmarks need: Google Benchmark, the X Damage
 # extension's client library and djpeg, the decoding reference.

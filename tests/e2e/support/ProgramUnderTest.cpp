@@ -2,6 +2,7 @@
 #include "support/ProgramUnderTest.h"
 
 #include <csignal>
+#include <stdexcept>
 
 #include "support/WindowQueries.h"
 
@@ -26,6 +27,12 @@ std::string CopiedName(const std::filesystem::path& program, const std::string& 
 
 std::filesystem::path Install(const TempFolder& folder, const std::filesystem::path& program,
                               const LaunchOptions& options) {
+  if (!options.copy_program) {
+    if (options.prepare_folder || options.settings || !options.files.empty()) {
+      throw std::invalid_argument("a program started where it is gets no files beside it");
+    }
+    return program;
+  }
   if (options.prepare_folder) options.prepare_folder(folder.path());
   const auto target = folder.path() / CopiedName(program, options.file_name);
   std::filesystem::copy_file(program, target);
@@ -54,6 +61,8 @@ ProgramUnderTest::ProgramUnderTest(const XConnection& x, const std::filesystem::
     : x_(x),
       folder_("orvanta-e2e-app"),
       working_folder_("orvanta-e2e-cwd"),
+      program_folder_(options.copy_program ? folder_.path()
+                                           : std::filesystem::canonical(program).parent_path()),
       process_(CommandLine(program, Install(folder_, program, options)),
                Populated(working_folder_, options.working_folder_files).path(),
                working_folder_.path() / "stdout.txt", working_folder_.path() / "stderr.txt") {}

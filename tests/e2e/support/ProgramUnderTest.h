@@ -26,6 +26,9 @@ struct LaunchOptions {
   std::vector<NamedFile> working_folder_files;  // files in the folder it is started from
   // Runs on the fresh, empty program folder before anything is put there.
   std::function<void(const std::filesystem::path&)> prepare_folder;
+  // false: start the program where it is (an installed one, perhaps through a link), with
+  // nothing put beside it; the fields above that fill its folder must then stay empty.
+  bool copy_program = true;
 };
 
 class ProgramUnderTest {
@@ -35,7 +38,10 @@ class ProgramUnderTest {
   ProgramUnderTest(const XConnection& x, const std::filesystem::path& program,
                    const LaunchOptions& options);
 
-  const std::filesystem::path& folder() const { return folder_.path(); }
+  // The folder of the program file that runs (where its settings file belongs).
+  const std::filesystem::path& folder() const { return program_folder_; }
+  // The folder it was started from.
+  const std::filesystem::path& working_folder() const { return working_folder_.path(); }
   pid_t pid() const { return process_.pid(); }
   bool IsRunning() { return process_.IsRunning(); }
   // Everything the program wrote to stdout and stderr so far, for failure messages.
@@ -62,6 +68,7 @@ class ProgramUnderTest {
   const XConnection& x_;
   TempFolder folder_;
   TempFolder working_folder_;
+  std::filesystem::path program_folder_;
   ChildProcess process_;
 };
 
