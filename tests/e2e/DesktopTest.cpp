@@ -1,6 +1,7 @@
 // The cover under the desktops users run, each started for its case on the test display: the
 // white cover over the whole screen (panels and task bars included), a window opened later
-// below it, its menu and settings dialog above it, and its end on the close request.
+// below it, its menu, settings dialog and message box above it, and its end on the close
+// request.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace forms::e2e {
 namespace {
 
 const std::string kSettingsTitle = "Orvantaの設定";
+const std::string kWarningTitle = "警告";
 constexpr unsigned int kRightButton = 3;
 
 // Each runs until it is stopped, in a folder of its own as $HOME; those that need a session
@@ -69,16 +71,7 @@ TEST_P(CoverOnDesktopTest, CoversTheScreenKeepsLaterWindowsBelowAndItsOwnAbove) 
   EXPECT_EQ(RootGeometry(X(), cover).value_or(Rect{}).ToString(), Screen().ToString());
   SaveScreenshotIfAsked(std::string("desktop-") + GetParam().name);
 
-  // A window another program opens later stays below it, even where it takes the focus.
-  {
-    const Rect where{Screen().width / 8, Screen().height / 8, 400, 300};
-    PlainWindow later(X(), where, kRed, "a window opened later");
-    ASSERT_TRUE(later.WaitUntilManaged());
-    EXPECT_TRUE(WaitForAreaShowing(X(), where, kWhite)) << "a later window shows over the cover";
-  }
-
-  // Its menu and its settings dialog come above it. (The menu takes the keyboard itself, so
-  // it does not matter where the focus went when the later window closed.)
+  // Its menu and its settings dialog come above it.
   MovePointer(X(), Point{Screen().width / 3, Screen().height / 4});
   ClickButton(X(), kRightButton);
   Rect menu;
@@ -95,8 +88,29 @@ TEST_P(CoverOnDesktopTest, CoversTheScreenKeepsLaterWindowsBelowAndItsOwnAbove) 
             {{Screen().width - 2, Screen().height / 2}, kWhite, "the cover beside it"}}))
       << "the settings dialog is not above the cover";
   SaveScreenshotIfAsked(std::string("desktop-") + GetParam().name + "-settings");
-  PressKey(X(), XK_Escape);
+
+  // And a message box: OK with the picture entry and no picture warns.
+  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  PressKey(X(), XK_End);     // the focus starts on the display-mode list: its last entry
+  PressKey(X(), XK_Return);  // OK, the default button
+  Window box = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kWarningTitle, &box));
+  const Rect face = RootGeometry(X(), box).value_or(Rect{});
+  EXPECT_TRUE(WaitForPixels(
+      X(), {{{face.x + 2, face.y + face.height - 2}, QtButtonFace(), "the box's face"}}))
+      << "the message box is not above the cover";
+  PressKey(X(), XK_Return);
+  EXPECT_TRUE(app.WaitUntilNoWindowTitled(kWarningTitle));
+  RequestCloseViaWindowManager(X(), dialog);  // its title bar's close button hides it
   EXPECT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+
+  // A window another program opens later stays below it, even where it takes the focus.
+  {
+    const Rect where{Screen().width / 8, Screen().height / 8, 400, 300};
+    PlainWindow later(X(), where, kRed, "a window opened later");
+    ASSERT_TRUE(later.WaitUntilManaged());
+    EXPECT_TRUE(WaitForAreaShowing(X(), where, kWhite)) << "a later window shows over the cover";
+  }
 
   // A close request through the window manager ends it, and the settings are saved.
   RequestCloseViaWindowManager(X(), cover);
