@@ -44,6 +44,9 @@ class TIniFile {
   // value holds a line break or NUL (or a name could not be read back as itself).
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+  // True when WriteString takes `value`: no line break, no NUL, valid UTF-8.
+  static bool CanHoldValue(std::string_view value);
+
  private:
   std::string fileName_;
 };

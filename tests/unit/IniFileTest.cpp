@@ -496,6 +496,8 @@ TEST_F(IniFileTest, ReadOnlyFolderRefusesTheWrite) {
   if (mount.Mounted() && mount.MakeReadOnly()) {
     reason = std::strerror(EROFS);
   } else if (::geteuid() != 0) {
+    // A writable file in a closed folder is rewritten in place: both are closed here.
+    fs::permissions(folder / "orvanta.ini", fs::perms::owner_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     reason = std::strerror(EACCES);
   } else {
@@ -535,6 +537,7 @@ TEST_F(IniFileTest, FullDiskKeepsTheOldFile) {
 // A save killed at any moment: each of its writes replaces the whole file or nothing, so what
 // is left is always a complete file whose every value is the old or the new one; never a
 // truncated, empty or missing file. The child saves two settings alternately until killed.
+// Whatever temporary file a killed save leaves is gone after the next save.
 TEST_F(IniFileTest, SaveKilledAtAnyMomentLeavesACompleteFile) {
   struct Values {
     int color;
@@ -578,6 +581,12 @@ TEST_F(IniFileTest, SaveKilledAtAnyMomentLeavesACompleteFile) {
     const std::string left = Contents();
     ASSERT_EQ(complete.count(left), 1u) << "after round " << round << ": [" << left << "]";
   }
+  Save(Ini(), first.color, first.image, first.protect);
+  std::set<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+    entries.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::set<std::string>{"orvanta.ini"});
 }
 
 #endif  // mounts, root and killed child processes: POSIX systems only
