@@ -7,8 +7,9 @@
 namespace forms {
 
 // An INI file addressed by path. Creating the object does not touch the disk; every read
-// opens and parses the file anew, every write rewrites it at once (atomically), nothing is
-// cached or buffered. Section and key names match without regard to ASCII letter case;
+// opens and parses the file anew, every write rewrites it at once (by ReplaceFileContents:
+// atomically where it can, keeping links, owner and attributes), nothing is cached or
+// buffered. Section and key names match without regard to ASCII letter case;
 // spaces around the names given here are ignored. Strings are UTF-8.
 //
 // Files are read as UTF-8 (with or without byte order mark), UTF-16 with byte order mark, or,

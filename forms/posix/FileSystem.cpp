@@ -78,8 +78,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                 offset + static_cast<off_t>(done));
+    const ssize_t put =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return false;
     done += static_cast<std::size_t>(put);
@@ -100,7 +100,7 @@ std::optional<std::string> ExistingTarget(const std::string& path) {
   }
   if (!S_ISLNK(entry.st_mode)) return path;
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                            &std::free);
+                                                             &std::free);
   if (!resolved) RefuseWrite(path, errno);
   return std::string(resolved.get());
 }
@@ -164,11 +164,12 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
   const int dirFd = ::dirfd(dir.get());
   while (const dirent* entry = ::readdir(dir.get())) {
     if (!IsTemporaryName(entry->d_name, name)) continue;
-    const FileDescriptor candidate(::openat(
-        dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {}, named {};
-    if (!candidate.Valid() || ::fstat(candidate.Get(), &opened) != 0 ||
-        !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+    const FileDescriptor candidate(
+        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    struct stat named {};
+    if (!candidate.Valid() || ::fstat(candidate.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_nlink != 1) {
       continue;
     }
     if (::flock(candidate.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it
@@ -258,7 +259,8 @@ class Temporary {
         refusal_ = errno;
         return;
       }
-      struct stat opened {}, named {};
+      struct stat opened {};
+      struct stat named {};
       if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(file.Get(), &opened) != 0 ||
           ::lstat(full.c_str(), &named) != 0 || !SameFile(opened, named)) {
         continue;
@@ -430,8 +432,8 @@ void WriteInPlace(const std::string& path, const OldFile& old,
   ByteBuffer before(static_cast<std::size_t>(old.info.st_size));
   std::size_t got = 0;
   while (got < before.size()) {
-    const ssize_t read = ::pread(fd, before.data() + got, before.size() - got,
-                                 static_cast<off_t>(got));
+    const ssize_t read =
+        ::pread(fd, before.data() + got, before.size() - got, static_cast<off_t>(got));
     if (read < 0 && errno == EINTR) continue;
     if (read < 0) RefuseWrite(path, errno);
     if (read == 0) break;
@@ -439,11 +441,10 @@ void WriteInPlace(const std::string& path, const OldFile& old,
   }
   before.resize(got);
   if (contents.size() > before.size()) Reserve(path, old, contents.size());
-  const bool written =
-      WriteAll(fd, contents, 0) &&
-      (contents.size() >= before.size() ||
-       ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0) &&
-      ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, contents, 0) &&
+                       (contents.size() >= before.size() ||
+                        ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0) &&
+                       ::fsync(fd) == 0;
   if (!written) {
     const int error = errno;
     if (WriteAll(fd, before, 0) && ::ftruncate(fd, static_cast<off_t>(before.size())) == 0) {

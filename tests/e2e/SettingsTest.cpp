@@ -562,7 +562,8 @@ class SettingsSurroundingTest : public SettingsTest,
 };
 
 TEST_P(SettingsSurroundingTest, TheSaveAtCloseWritesTheFileAndKeepsItsSurroundings) {
-  const std::string original = "[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n";
+  const std::string original =
+      "[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n";
   const auto kept = elsewhere_.WriteFile("orvanta.ini", original);
   LaunchOptions options;
   switch (GetParam().kind) {

@@ -194,25 +194,25 @@ TEST_P(IniFileLinkTest, SaveWritesTheTargetAndTheLinkStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, IniFileLinkTest,
-    ::testing::Values(
-        LinkCase{"Absolute",
-                 [](const fs::path& link, const fs::path& dotfiles) {
-                   fs::create_symlink(dotfiles / "orvanta.ini", link);
-                 }},
-        LinkCase{"Relative",
-                 [](const fs::path& link, const fs::path&) {
-                   fs::create_symlink("../dotfiles/orvanta.ini", link);
-                 }},
-        LinkCase{"ThroughAnotherLink",
-                 [](const fs::path& link, const fs::path& dotfiles) {
-                   fs::create_symlink("orvanta.ini", dotfiles / "current.ini");
-                   fs::create_symlink(dotfiles / "current.ini", link);
-                 }},
-        LinkCase{"ThroughALinkedFolder",
-                 [](const fs::path& link, const fs::path& dotfiles) {
-                   fs::create_directory_symlink(dotfiles, link.parent_path() / "settings");
-                   fs::create_symlink("settings/orvanta.ini", link);
-                 }}),
+    ::testing::Values(LinkCase{"Absolute",
+                               [](const fs::path& link, const fs::path& dotfiles) {
+                                 fs::create_symlink(dotfiles / "orvanta.ini", link);
+                               }},
+                      LinkCase{"Relative",
+                               [](const fs::path& link, const fs::path&) {
+                                 fs::create_symlink("../dotfiles/orvanta.ini", link);
+                               }},
+                      LinkCase{"ThroughAnotherLink",
+                               [](const fs::path& link, const fs::path& dotfiles) {
+                                 fs::create_symlink("orvanta.ini", dotfiles / "current.ini");
+                                 fs::create_symlink(dotfiles / "current.ini", link);
+                               }},
+                      LinkCase{"ThroughALinkedFolder",
+                               [](const fs::path& link, const fs::path& dotfiles) {
+                                 fs::create_directory_symlink(dotfiles,
+                                                              link.parent_path() / "settings");
+                                 fs::create_symlink("settings/orvanta.ini", link);
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFileSaveTest, DanglingLinkIsRefusedAndNothingIsCreated) {
@@ -402,8 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "; kept\r\n[Window]\r\nColor=1\r\nImageFile=" + std::string(3000, 'x') +
                              ".jpg\r\n[Protect]\r\nProtect=shift\r\n",
                          kAfter},
-        ClosedFolderCase{"Empty", "",
-                         "[Window]\r\nColor=2\r\nImageFile=b.jpg\r\n[Protect]\r\nProtect=mouse\r\n"}),
+        ClosedFolderCase{
+            "Empty", "",
+            "[Window]\r\nColor=2\r\nImageFile=b.jpg\r\n[Protect]\r\nProtect=mouse\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another user's file that the saver may write, in a folder the saver may write: a new file
@@ -463,8 +464,9 @@ TEST(IniFileSaveTest, InPlaceWriteOnAFullDiskKeepsTheOldFile) {
     const std::string block(4096, 'x');
     while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
   }
-  EXPECT_FALSE(SavedAsAnotherUser(
-      [&] { TIniFile(file.string()).WriteString("Window", "ImageFile", std::string(20000, 'p')); }));
+  EXPECT_FALSE(SavedAsAnotherUser([&] {
+    TIniFile(file.string()).WriteString("Window", "ImageFile", std::string(20000, 'p'));
+  }));
   EXPECT_EQ(ReadAll(file), kBefore);
   EXPECT_EQ(fs::file_size(file), kBefore.size());
   EXPECT_TRUE(SavedAsAnotherUser([&] { Save(file); })) << "a write that fits still works";
