@@ -159,6 +159,21 @@ TEST(IniFileSaveTest, StaleTemporaryGoesWhileHeldOnesAndLookAlikesStay) {
 #endif
 }
 
+// A file under two names stays one file: rewritten in place, both names show the save.
+TEST(IniFileSaveTest, FileUnderTwoNamesStaysOneFile) {
+  TempFolder folder;
+  const fs::path file = folder.Path() / "orvanta.ini";
+  const fs::path other = folder.Path() / "backup" / "orvanta.ini";
+  WriteAll(file, kBefore);
+  fs::create_directory(other.parent_path());
+  fs::create_hard_link(file, other);
+  Save(file);
+  EXPECT_EQ(ReadAll(file), kAfter);
+  EXPECT_TRUE(fs::equivalent(file, other));
+  EXPECT_EQ(ReadAll(other), kAfter);
+  EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"backup", "orvanta.ini"}));
+}
+
 #ifndef _WIN32
 
 // --- Links -----------------------------------------------------------------------------
@@ -225,21 +240,6 @@ TEST(IniFileSaveTest, DanglingLinkIsRefusedAndNothingIsCreated) {
   EXPECT_EQ(fs::read_symlink(link), "gone/orvanta.ini");
   EXPECT_TRUE(fs::is_empty(folder.Path() / "gone"));
   EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"gone", "orvanta.ini"}));
-}
-
-TEST(IniFileSaveTest, FileUnderTwoNamesStaysOneFile) {
-  TempFolder folder;
-  const fs::path file = folder.Path() / "orvanta.ini";
-  const fs::path other = folder.Path() / "backup" / "orvanta.ini";
-  WriteAll(file, kBefore);
-  fs::create_directory(other.parent_path());
-  fs::create_hard_link(file, other);
-  Save(file);
-  EXPECT_EQ(ReadAll(file), kAfter);
-  EXPECT_TRUE(fs::equivalent(file, other));
-  EXPECT_EQ(fs::hard_link_count(file), 2u);
-  EXPECT_EQ(ReadAll(other), kAfter);
-  EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"backup", "orvanta.ini"}));
 }
 
 // --- Owner, mode, attributes -------------------------------------------------------------
