@@ -407,6 +407,48 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SettingsRefusalTest,
 
 // ---------------------------------------------------------------------------------------
 
+// A picture whose file name holds a line break, chosen in Qt's file dialog: the settings file
+// could not hold it, so the dialog refuses it at once, and the close saves the rest unharmed.
+TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
+  TempFolder pictures("orvanta-e2e-pictures");
+  pictures.WriteFile("two\nlines.bmp", QuadrantBmp());
+  auto app = Launch("[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n");
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kBrowseCentre));
+  Window open = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kOpenTitle, &open));
+  ASSERT_TRUE(ActivateWindow(X(), open));
+  TypeText(X(), pictures.path().string() + "/");
+  PressKey(X(), XK_Return);  // into the folder
+  // The name cannot be typed (Return ends it): its first letters, then the completion. The
+  // folder's listing comes in the background; until it has, nothing is completed.
+  bool offered = false;
+  for (int attempt = 0; attempt < 10 && !offered; ++attempt) {
+    TypeText(X(), "two");
+    Rect completion;
+    offered = WaitForPopup(X(), cover, &completion, Millis(1000));
+    if (!offered) {
+      for (int i = 0; i < 3; ++i) PressKey(X(), XK_BackSpace);
+    }
+  }
+  ASSERT_TRUE(offered) << "no completion offered\n" << DescribeWindows(X());
+  PressKey(X(), XK_Down);
+  PressKey(X(), XK_Return);
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kWarningTitle));
+  EXPECT_EQ(app.WindowTitled(kOpenTitle), std::nullopt);
+  SaveScreenshotIfAsked("refused-line-break");
+
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kSigterm));
+  ASSERT_TRUE(EndsWithZero(app)) << "an error box at the close?\n" << DescribeWindows(X());
+  ExpectSaved(app, "1", "", "shift");
+}
+
+// ---------------------------------------------------------------------------------------
+
 class SettingsReadOnlyTest : public SettingsTest, public ::testing::WithParamInterface<CloseBy> {};
 
 TEST_P(SettingsReadOnlyTest, ReportsTheRefusedWriteOnceAndStillEndsWithZero) {
