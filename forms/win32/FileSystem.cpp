@@ -153,9 +153,10 @@ std::optional<DWORD> CheckReplaceable(const std::wstring& wide, const std::strin
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     throw EWriteError(Describe("cannot write", path, ERROR_ACCESS_DENIED));
   }
-  // The file's access rights may still refuse writing: ask for write access without writing.
-  FileHandle probe(::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  // The file's access rights may still refuse writing: ask for write access without writing
+  // (and for its attributes, to count its names).
+  FileHandle probe(::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!probe.Valid()) throw EWriteError(Describe("cannot write", path, ::GetLastError()));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(probe.Get(), &info)) return 1;
