@@ -8,9 +8,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -28,6 +26,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/IniFiles.h"
+#include "support/ScratchMount.h"
 #include "support/TempFolder.h"
 
 namespace forms {
@@ -424,37 +423,12 @@ TEST(IniFileSaveTest, AnotherUsersFileKeepsItsOwner) {
   EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"orvanta.ini"});
 }
 
-// Root passes every permission check, so a full disk needs a small file system of its own:
-// a tmpfs in a mount namespace of this test process's own.
-class ScratchTmpfs {
- public:
-  ScratchTmpfs(const fs::path& folder, std::size_t sizeBytes) : folder_(folder) {
-    fs::create_directory(folder_);
-    static const bool privateNamespace =
-        ::unshare(CLONE_NEWNS) == 0 &&
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    const std::string options = "size=" + std::to_string(sizeBytes);
-    mounted_ =
-        privateNamespace && ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ScratchTmpfs(const ScratchTmpfs&) = delete;
-  ScratchTmpfs& operator=(const ScratchTmpfs&) = delete;
-  ~ScratchTmpfs() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-
- private:
-  fs::path folder_;
-  bool mounted_ = false;
-};
-
 // In place, a write that needs more room than the disk has is refused before it changes a
 // byte: the old settings stay whole, at their old length.
 TEST(IniFileSaveTest, InPlaceWriteOnAFullDiskKeepsTheOldFile) {
   TempFolder root;
   const fs::path folder = root.Path() / "full";
-  ScratchTmpfs mount(folder, 64 * 1024);
+  test::ScratchMount mount(folder, 64 * 1024);
   if (!mount.Mounted()) GTEST_SKIP() << "no right to mount a small file system to fill";
   const fs::path file = folder / "orvanta.ini";
   WriteAll(file, kBefore);

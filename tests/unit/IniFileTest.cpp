@@ -11,9 +11,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -35,6 +33,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/IniFiles.h"
+#include "support/ScratchMount.h"
 #include "support/TempFolder.h"
 
 namespace forms {
@@ -464,34 +463,7 @@ TEST_F(IniFileTest, FolderInPlaceOfTheFileIsLeftAlone) {
 }
 
 #ifndef _WIN32
-// Root passes every permission check, so a folder that refuses root is a read-only or full
-// file system. The tests mount a small tmpfs in a mount namespace of their own: no other
-// process sees it, and it vanishes with the test process even if a test dies half-way.
-class ScratchMount {
- public:
-  ScratchMount(const fs::path& folder, std::size_t sizeBytes) : folder_(folder) {
-    fs::create_directory(folder_);
-    static const bool privateNamespace =
-        ::unshare(CLONE_NEWNS) == 0 &&
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    const std::string options = "size=" + std::to_string(sizeBytes);
-    mounted_ =
-        privateNamespace && ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ScratchMount(const ScratchMount&) = delete;
-  ScratchMount& operator=(const ScratchMount&) = delete;
-  ~ScratchMount() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-  bool MakeReadOnly() const {
-    return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path folder_;
-  bool mounted_ = false;
-};
+using test::ScratchMount;
 
 TEST_F(IniFileTest, ReadOnlyFolderRefusesTheWrite) {
   const fs::path folder = folder_.Path() / "readonly";
