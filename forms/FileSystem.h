@@ -15,11 +15,18 @@ namespace forms {
 // permission) and EReadError when it is larger than `maxBytes` or a read fails.
 ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes);
 
-// Replaces a file's contents atomically: the new contents go to a temporary file in the
-// same folder, are flushed to disk, and are renamed over the old file, which keeps its
-// permissions. The old file is thus either intact or fully replaced, never partial, even
-// when the disk fills or the process dies mid-write. Throws EWriteError when any step is
-// refused; the temporary file is then removed.
+// Replaces a file's contents, keeping everything around the file. Where it can, atomically:
+// the new contents go to a temporary file beside the file, are flushed to disk and renamed
+// over it, so the file is either intact or fully replaced, even when the disk fills or the
+// process dies mid-write; the new file takes the old one's owner, group, permissions and
+// extended attributes (ACLs among them). A symbolic link stays: the file it leads to is the
+// one replaced (a link leading nowhere is refused). Where no new file can take the old one's
+// place while keeping all that (a file with several names, a folder that takes no new file,
+// a file whose owner the saver cannot give away), the file is rewritten in place: the new
+// length is reserved first, so a full disk refuses the write before a byte changes, and a
+// write that fails half-way puts the old bytes back; only a crash in the middle can leave it
+// mixed. A temporary file left by a save that died is removed by the next save. Throws
+// EWriteError when the write is refused; the file is then as it was.
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> contents);
 
 // What tells one version of a file from another: its size, its last write time and, where

@@ -307,8 +307,10 @@ std::string_view CheckedName(std::string_view name, bool isSection) {
 }
 
 // A value must stay on its line: a line break in it would write new keys or sections.
+constexpr std::string_view kLineBreaksAndNul("\r\n\0", 3);
+
 void CheckValue(std::string_view value) {
-  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+  if (value.find_first_of(kLineBreaksAndNul) != std::string_view::npos) {
     throw EIniFileException("the value holds a line break or NUL character");
   }
   if (!IsValidUtf8(value)) throw EIniFileException("the value is not valid UTF-8");
@@ -412,6 +414,10 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
   WriteString(section, key, std::to_string(value));
+}
+
+bool TIniFile::CanHoldValue(std::string_view value) {
+  return value.find_first_of(kLineBreaksAndNul) == std::string_view::npos && IsValidUtf8(value);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

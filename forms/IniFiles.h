@@ -7,8 +7,9 @@
 namespace forms {
 
 // An INI file addressed by path. Creating the object does not touch the disk; every read
-// opens and parses the file anew, every write rewrites it at once (atomically), nothing is
-// cached or buffered. Section and key names match without regard to ASCII letter case;
+// opens and parses the file anew, every write rewrites it at once (by ReplaceFileContents:
+// atomically where it can, keeping links, owner and attributes), nothing is cached or
+// buffered. Section and key names match without regard to ASCII letter case;
 // spaces around the names given here are ignored. Strings are UTF-8.
 //
 // Files are read as UTF-8 (with or without byte order mark), UTF-16 with byte order mark, or,
@@ -43,6 +44,9 @@ class TIniFile {
   // Throws EIniFileException, leaving the file as it was, when the write is refused or the
   // value holds a line break or NUL (or a name could not be read back as itself).
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // True when WriteString takes `value`: no line break, no NUL, valid UTF-8.
+  static bool CanHoldValue(std::string_view value);
 
  private:
   std::string fileName_;

@@ -65,30 +65,48 @@ void TForm1::FormCreate(TObject*) {
   SetWidth(GetSystemMetrics(SM_CXSCREEN));
   SetFormStyle(TFormStyle::fsStayOnTop);
 
+  // The protection is read whatever became of the display mode: a picture that cannot be
+  // shown must not switch it off. One box reports whatever failed.
+  bool failed = false;
   try {
-    TIniFile ini(SettingsFilePath());
-    const int color = ini.ReadInteger("Window", "Color", 0);
-    switch (color) {
-      case 0: ShowColor(clBlack); break;
-      case 1: ShowColor(clWhite); break;
-      case 2: ShowColor(clBtnFace); break;
-      case 3: {
-        Image1->SetVisible(true);
-        const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
-        LoadPicture(imageFile, imageFile);
-        break;
-      }
-      default: break;  // no display mode selected
+    const TIniFile ini(SettingsFilePath());
+    try {
+      ApplyStoredDisplayMode(ini);
+    } catch (const std::exception&) {
+      failed = true;
     }
-    const std::string protect = ini.ReadString("Protect", "Protect", "none");
-    if (protect == "none") ShiftMenu = false;
-    if (protect == "shift") ShiftMenu = true;
-    if (protect == "mouse") {
-      ShiftMenu = true;
-      SetCursor(crNone);
-    }
+    ApplyStoredProtection(ini);
   } catch (const std::exception&) {
+    failed = true;
+  }
+  if (failed) {
     ShowMessageBox(TMsgDlgType::mtError, "エラー", "設定ファイルを読み込む際にエラーが発生しました。");
+  }
+}
+
+void TForm1::ApplyStoredDisplayMode(const TIniFile& ini) {
+  const int color = ini.ReadInteger("Window", "Color", 0);
+  switch (color) {
+    case 0: ShowColor(clBlack); break;
+    case 1: ShowColor(clWhite); break;
+    case 2: ShowColor(clBtnFace); break;
+    case 3: {
+      Image1->SetVisible(true);
+      const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
+      LoadPicture(imageFile, imageFile);
+      break;
+    }
+    default: break;  // no display mode selected
+  }
+}
+
+void TForm1::ApplyStoredProtection(const TIniFile& ini) {
+  const std::string protect = ini.ReadString("Protect", "Protect", "none");
+  if (protect == "none") ShiftMenu = false;
+  if (protect == "shift") ShiftMenu = true;
+  if (protect == "mouse") {
+    ShiftMenu = true;
+    SetCursor(crNone);
   }
 }
 

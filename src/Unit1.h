@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forms/Forms.h"
+#include "forms/IniFiles.h"
 
 class TForm1 : public forms::TForm {
  public:
@@ -48,6 +49,12 @@ class TForm1 : public forms::TForm {
   // to the button-face colour. On an error the previous picture stays and the error
   // propagates.
   void LoadPicture(const std::string& testPath, const std::string& fileName);
+
+ private:
+  // The start-up's two halves: the stored display mode (throws when the picture cannot be
+  // shown) and the stored protection.
+  void ApplyStoredDisplayMode(const forms::TIniFile& ini);
+  void ApplyStoredProtection(const forms::TIniFile& ini);
 };
 
 extern TForm1* Form1;

@@ -10,6 +10,19 @@
 
 using namespace forms;
 
+namespace {
+// A file name the settings file cannot hold (one with a line break, possible on Linux).
+const char kUnstorablePathText[] =
+    "改行を含むファイル名は設定ファイルに保存できません。別のファイルを選択してください。";
+
+// False, after telling the user, for a path the save at close could not write.
+bool AcceptablePath(const std::string& path) {
+  if (TIniFile::CanHoldValue(path)) return true;
+  ShowMessageBox(TMsgDlgType::mtWarning, "警告", kUnstorablePathText);
+  return false;
+}
+}  // namespace
+
 TForm3* Form3 = nullptr;
 int SavedColorIndex = 0;
 std::string SavedImageFile;
@@ -84,11 +97,18 @@ void TForm3::FormCloseQuery(TObject*, bool&) { RestoreSnapshot(); }
 void TForm3::ComboBox1Change(TObject*) { LabeledEdit1->SetEnabled(ComboBox1->ItemIndex() == 3); }
 
 void TForm3::Button1Click(TObject*) {
-  if (OpenPictureDialog1->Execute()) LabeledEdit1->SetText(OpenPictureDialog1->FileName());
+  if (!OpenPictureDialog1->Execute()) return;
+  const std::string chosen = OpenPictureDialog1->FileName();
+  if (AcceptablePath(chosen)) LabeledEdit1->SetText(chosen);
 }
 
 void TForm3::Button2Click(TObject*) {
   try {
+    // A path pasted into the field: refused before anything is applied; the dialog stays.
+    if (!AcceptablePath(LabeledEdit1->Text())) {
+      Repaint();
+      return;
+    }
     switch (ComboBox1->ItemIndex()) {
       case 0: Form1->ShowColor(clBlack); break;
       case 1: Form1->ShowColor(clWhite); break;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "forms/Exceptions.h"
 #include "forms/LargeBuffers.h"
@@ -40,13 +43,91 @@ std::string Describe(const std::string& what, const std::string& path, DWORD err
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A new, empty file beside `path` that no one else has: the name carries the process id and
-// a counter, and CREATE_NEW refuses a name that exists.
+// --- Temporary files ---------------------------------------------------------------------
+
+// A save writes its new file under a temporary name beside the old one: "." + the file's
+// name + ".save-" + the saving process's id + "-" + eight hex digits + ".tmp". One whose
+// process no longer runs was left by a save that died; the next save removes it. Nothing
+// else beside the settings file is ever touched.
+constexpr std::wstring_view kTemporaryTag = L".save-";
+constexpr std::wstring_view kTemporaryEnd = L".tmp";
+constexpr std::size_t kTemporaryHexDigits = 8;
+
+std::size_t NameStart(const std::wstring& path) {
+  const auto separator = path.find_last_of(L"\\/:");
+  return separator == std::wstring::npos ? 0 : separator + 1;
+}
+
+std::wstring TemporaryPrefix(const std::wstring& path) {
+  return path.substr(0, NameStart(path)) + L"." + path.substr(NameStart(path)) +
+         std::wstring(kTemporaryTag);
+}
+
+// The id of the process that made `candidate`, a file name without folder, when it is the
+// name of a temporary file of `name`'s saves.
+std::optional<DWORD> TemporaryOwner(std::wstring_view candidate, const std::wstring& name) {
+  const std::wstring prefix = L"." + name + std::wstring(kTemporaryTag);
+  if (candidate.size() <= prefix.size() + 1 + kTemporaryHexDigits + kTemporaryEnd.size() ||
+      _wcsnicmp(candidate.data(), prefix.c_str(), prefix.size()) != 0 ||
+      _wcsicmp(candidate.substr(candidate.size() - kTemporaryEnd.size()).data(),
+               kTemporaryEnd.data()) != 0) {
+    return std::nullopt;
+  }
+  auto middle = candidate.substr(prefix.size());
+  middle.remove_suffix(kTemporaryEnd.size());
+  const auto dash = middle.find(L'-');
+  if (dash == 0 || dash > 10 || middle.size() - dash - 1 != kTemporaryHexDigits) {
+    return std::nullopt;
+  }
+  std::uint64_t pid = 0;
+  for (const wchar_t c : middle.substr(0, dash)) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    pid = pid * 10 + static_cast<std::uint64_t>(c - L'0');
+  }
+  for (const wchar_t c : middle.substr(dash + 1)) {
+    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return std::nullopt;
+  }
+  if (pid > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<DWORD>(pid);
+}
+
+bool ProcessRuns(DWORD pid) {
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;  // not ours to ask
+  DWORD code = 0;
+  const bool runs = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return runs;
+}
+
+// Removes the temporary files of saves of `path` whose process has ended. Best effort: what
+// cannot be removed (a save still holds it open) stays.
+void RemoveStaleTemporaries(const std::wstring& path) {
+  const std::wstring folder = path.substr(0, NameStart(path));
+  const std::wstring name = path.substr(NameStart(path));
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((TemporaryPrefix(path) + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const auto owner = TemporaryOwner(found.cFileName, name);
+    if (owner && !ProcessRuns(*owner)) ::DeleteFileW((folder + found.cFileName).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// A new, empty file beside `path` that no one else has, named as above; CREATE_NEW refuses a
+// name that exists, and no other process may open it while this save holds it.
 HANDLE CreateTemporaryBeside(const std::wstring& path, std::wstring& temp) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-           std::to_wstring(counter++) + L".tmp";
+    const unsigned mixed = (counter++ * 2654435761u) ^ ::GetTickCount();
+    wchar_t digits[kTemporaryHexDigits + 1] = {};
+    for (std::size_t i = 0; i < kTemporaryHexDigits; ++i) {
+      digits[i] = L"0123456789abcdef"[(mixed >> (4 * (kTemporaryHexDigits - 1 - i))) & 0xF];
+    }
+    temp = TemporaryPrefix(path) + std::to_wstring(::GetCurrentProcessId()) + L"-" + digits +
+           std::wstring(kTemporaryEnd);
     const HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -55,12 +136,15 @@ HANDLE CreateTemporaryBeside(const std::wstring& path, std::wstring& temp) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Refuses to replace anything but a writable ordinary file; true when the file exists.
-bool CheckReplaceable(const std::wstring& wide, const std::string& path) {
+// --- The file itself ---------------------------------------------------------------------
+
+// Refuses to replace anything but a writable ordinary file. Returns the file's number of names
+// (hard links) when it exists.
+std::optional<DWORD> CheckReplaceable(const std::wstring& wide, const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return false;
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
     throw EWriteError(Describe("cannot write", path, error));
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -69,11 +153,74 @@ bool CheckReplaceable(const std::wstring& wide, const std::string& path) {
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     throw EWriteError(Describe("cannot write", path, ERROR_ACCESS_DENIED));
   }
-  // The file's access rights may still refuse writing: ask for write access without writing.
-  FileHandle probe(::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  // The file's access rights may still refuse writing: ask for write access without writing
+  // (and for its attributes, to count its names).
+  FileHandle probe(::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!probe.Valid()) throw EWriteError(Describe("cannot write", path, ::GetLastError()));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(probe.Get(), &info)) return 1;
+  return info.nNumberOfLinks;
+}
+
+bool WriteAllAt(HANDLE file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!::SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD put = 0;
+    if (!::WriteFile(file, bytes.data() + done, want, &put, nullptr)) return false;
+    done += put;
+  }
   return true;
+}
+
+bool SetLength(HANDLE file, std::uint64_t length) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(length);
+  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+}
+
+// Rewrites the file itself: for a file under several names, or in a folder where no new file
+// can take its place. The file is first made as long as the new contents, so a full disk
+// refuses the write before any byte changes; a write that fails half-way puts the old bytes
+// back.
+void WriteInPlace(const std::string& path, const std::wstring& wide,
+                  std::span<const std::uint8_t> contents) {
+  FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) throw EWriteError(Describe("cannot write", path, ::GetLastError()));
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.Get(), &size)) {
+    throw EWriteError(Describe("cannot write", path, ::GetLastError()));
+  }
+  ByteBuffer before(static_cast<std::size_t>(size.QuadPart));
+  std::size_t got = 0;
+  while (got < before.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(before.size() - got, 1u << 30));
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), before.data() + got, want, &read, nullptr)) {
+      throw EWriteError(Describe("cannot write", path, ::GetLastError()));
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  before.resize(got);
+  if (contents.size() > before.size() && !SetLength(file.Get(), contents.size())) {
+    const DWORD error = ::GetLastError();
+    SetLength(file.Get(), before.size());
+    throw EWriteError(Describe("cannot write", path, error));
+  }
+  if (!WriteAllAt(file.Get(), 0, contents) || !SetLength(file.Get(), contents.size()) ||
+      !::FlushFileBuffers(file.Get())) {
+    const DWORD error = ::GetLastError();
+    if (WriteAllAt(file.Get(), 0, before) && SetLength(file.Get(), before.size())) {
+      ::FlushFileBuffers(file.Get());
+    }
+    throw EWriteError(Describe("cannot write", path, error));
+  }
 }
 
 }  // namespace
@@ -127,25 +274,26 @@ std::optional<FileStamp> ReadFileStamp(const std::string& path) {
 
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> contents) {
   const std::wstring wide = win32::ToWide(path);
-  const bool existed = CheckReplaceable(wide, path);
+  const std::optional<DWORD> links = CheckReplaceable(wide, path);
+  const bool existed = links.has_value();
+  RemoveStaleTemporaries(wide);
+  // A file under several names stays one file: only an in-place write changes all of them.
+  if (existed && *links > 1) return WriteInPlace(path, wide, contents);
 
   std::wstring temp;
   FileHandle file(CreateTemporaryBeside(wide, temp));
-  if (!file.Valid()) throw EWriteError(Describe("cannot write", path, ::GetLastError()));
+  if (!file.Valid()) {
+    const DWORD error = ::GetLastError();
+    // A folder that takes no new file may still hold a file that takes writing.
+    if (existed && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, wide, contents);
+    throw EWriteError(Describe("cannot write", path, error));
+  }
   auto fail = [&](DWORD error) {
     file.Close();
     ::DeleteFileW(temp.c_str());
     throw EWriteError(Describe("cannot write", path, error));
   };
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(contents.size() - done, 1u << 30));
-    DWORD put = 0;
-    if (!::WriteFile(file.Get(), contents.data() + done, want, &put, nullptr)) {
-      fail(::GetLastError());
-    }
-    done += put;
-  }
+  if (!WriteAllAt(file.Get(), 0, contents)) fail(::GetLastError());
   if (!::FlushFileBuffers(file.Get())) fail(::GetLastError());
   if (!file.Close()) fail(::GetLastError());
 
@@ -154,11 +302,21 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   const BOOL replaced = existed ? ::ReplaceFileW(wide.c_str(), temp.c_str(), nullptr,
                                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                                 : ::MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH);
-  if (!replaced) {
-    const DWORD error = ::GetLastError();
-    ::DeleteFileW(temp.c_str());
-    throw EWriteError(Describe("cannot write", path, error));
+  if (replaced) return;
+  const DWORD error = ::GetLastError();
+  // The old file is gone and the new one still has its temporary name: give it the right one
+  // rather than lose both.
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+      ::MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return;
   }
+  ::DeleteFileW(temp.c_str());
+  // The folder lets no file be removed from it or renamed into it: the file itself may still
+  // take writing.
+  if (existed && (error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED)) {
+    return WriteInPlace(path, wide, contents);
+  }
+  throw EWriteError(Describe("cannot write", path, error));
 }
 
 std::string RunningProgramPath() {

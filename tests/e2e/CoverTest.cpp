@@ -286,7 +286,7 @@ struct ErrorCase {
 
 class CoverErrorTest : public CoverTest, public ::testing::WithParamInterface<ErrorCase> {};
 
-TEST_P(CoverErrorTest, ShowsTheErrorBoxThenTheButtonFaceWithoutProtection) {
+TEST_P(CoverErrorTest, ShowsTheErrorBoxThenTheButtonFaceWithTheStoredProtection) {
   TempFolder pictures("orvanta-e2e-pictures");
   for (const auto& [name, bytes] : GetParam().files) pictures.WriteFile(name, bytes);
   auto app = Launch(Settings(std::string("[Window]\nColor=3\nImageFile=") + GetParam().image_file +
@@ -301,8 +301,8 @@ TEST_P(CoverErrorTest, ShowsTheErrorBoxThenTheButtonFaceWithoutProtection) {
   ASSERT_NE(ExpectCover(app), 0u);
   EXPECT_TRUE(WaitForPixels(X(), Everywhere(QtButtonFace())));
   ExpectNoErrorBox(app);  // shown once only
-  // The stored "mouse" protection is not in force after a failed load.
-  EXPECT_TRUE(WaitForCursorVisibility(X(), Centre(), true));
+  // The stored "mouse" protection holds after a failed load: no pointer over the cover.
+  EXPECT_TRUE(WaitForCursorVisibility(X(), Centre(), false));
   EXPECT_TRUE(app.IsRunning()) << app.Output();
 }
 

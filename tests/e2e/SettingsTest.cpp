@@ -407,6 +407,48 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SettingsRefusalTest,
 
 // ---------------------------------------------------------------------------------------
 
+// A picture whose file name holds a line break, chosen in Qt's file dialog: the settings file
+// could not hold it, so the dialog refuses it at once, and the close saves the rest unharmed.
+TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
+  TempFolder pictures("orvanta-e2e-pictures");
+  pictures.WriteFile("two\nlines.bmp", QuadrantBmp());
+  auto app = Launch("[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n");
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kBrowseCentre));
+  Window open = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kOpenTitle, &open));
+  ASSERT_TRUE(ActivateWindow(X(), open));
+  TypeText(X(), pictures.path().string() + "/");
+  PressKey(X(), XK_Return);  // into the folder
+  // The name cannot be typed (Return ends it): its first letters, then the completion. The
+  // folder's listing comes in the background; until it has, nothing is completed.
+  bool offered = false;
+  for (int attempt = 0; attempt < 10 && !offered; ++attempt) {
+    TypeText(X(), "two");
+    Rect completion;
+    offered = WaitForPopup(X(), cover, &completion, Millis(1000));
+    if (!offered) {
+      for (int i = 0; i < 3; ++i) PressKey(X(), XK_BackSpace);
+    }
+  }
+  ASSERT_TRUE(offered) << "no completion offered\n" << DescribeWindows(X());
+  PressKey(X(), XK_Down);
+  PressKey(X(), XK_Return);
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kWarningTitle));
+  EXPECT_EQ(app.WindowTitled(kOpenTitle), std::nullopt);
+  SaveScreenshotIfAsked("refused-line-break");
+
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kSigterm));
+  ASSERT_TRUE(EndsWithZero(app)) << "an error box at the close?\n" << DescribeWindows(X());
+  ExpectSaved(app, "1", "", "shift");
+}
+
+// ---------------------------------------------------------------------------------------
+
 class SettingsReadOnlyTest : public SettingsTest, public ::testing::WithParamInterface<CloseBy> {};
 
 TEST_P(SettingsReadOnlyTest, ReportsTheRefusedWriteOnceAndStillEndsWithZero) {
@@ -527,6 +569,104 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FolderFaultCase{"ReadOnlyFolder", FolderFault::kReadOnly},
                       FolderFaultCase{"FullFileSystem", FolderFault::kFull},
                       FolderFaultCase{"VanishedFolder", FolderFault::kVanished}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// What the user set up around the settings file survives the save at close: a link to a file
+// kept elsewhere, a second name of the file, a writable file in a folder that takes no new
+// file (seen here through mounts, since the test runs as root).
+
+enum class Surrounding { kSymbolicLink, kSecondName, kWritableFileInReadOnlyFolder };
+
+struct SurroundingCase {
+  const char* name;
+  Surrounding kind;
+  friend void PrintTo(const SurroundingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SettingsSurroundingTest : public SettingsTest,
+                                public ::testing::WithParamInterface<SurroundingCase> {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    if (IsSkipped()) return;
+    if (GetParam().kind == Surrounding::kWritableFileInReadOnlyFolder &&
+        !ScratchMount::Available()) {
+      GTEST_SKIP() << "no right to mount file systems for the read-only folder";
+    }
+  }
+
+  TempFolder elsewhere_{"orvanta-e2e-dotfiles"};
+  // Destroyed in reverse: the mounts go before the program's folder is cleared away.
+  std::optional<ProgramUnderTest> app_;
+  std::optional<ScratchMount> folder_mount_;
+  std::optional<ScratchMount> file_mount_;
+};
+
+TEST_P(SettingsSurroundingTest, TheSaveAtCloseWritesTheFileAndKeepsItsSurroundings) {
+  const std::string original =
+      "[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n";
+  const auto kept = elsewhere_.WriteFile("orvanta.ini", original);
+  LaunchOptions options;
+  switch (GetParam().kind) {
+    case Surrounding::kSymbolicLink:
+      options.prepare_folder = [&](const std::filesystem::path& folder) {
+        std::filesystem::create_symlink(kept, folder / "orvanta.ini");
+      };
+      break;
+    case Surrounding::kSecondName:
+      options.prepare_folder = [&](const std::filesystem::path& folder) {
+        std::filesystem::create_hard_link(kept, folder / "orvanta.ini");
+      };
+      break;
+    case Surrounding::kWritableFileInReadOnlyFolder:
+      options.settings = original;
+      break;
+  }
+  app_.emplace(X(), ORVANTA_PROGRAM, options);
+  const auto settings = SettingsFile(*app_);
+  if (GetParam().kind == Surrounding::kWritableFileInReadOnlyFolder) {
+    folder_mount_.emplace(ScratchMount::ReadOnlyView(app_->folder()));
+    ASSERT_TRUE(folder_mount_->Mounted()) << "cannot make " << app_->folder() << " read-only";
+    file_mount_.emplace(ScratchMount::WritableView(settings));
+    ASSERT_TRUE(file_mount_->Mounted()) << "cannot keep " << settings << " writable";
+  }
+  const Window cover = ExpectCover(*app_);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_w));
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  ASSERT_NO_FATAL_FAILURE(RequestClose(*app_, cover, CloseBy::kMenu));
+  ASSERT_TRUE(EndsWithZero(*app_)) << "an error box at the close?\n" << DescribeWindows(X());
+
+  const std::string expected =
+      "[Window]\r\nColor=1\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n";
+  EXPECT_EQ(ReadWholeFile(settings), expected);
+  switch (GetParam().kind) {
+    case Surrounding::kSymbolicLink:
+      EXPECT_TRUE(std::filesystem::is_symlink(settings));
+      EXPECT_EQ(std::filesystem::read_symlink(settings), kept);
+      break;
+    case Surrounding::kSecondName:
+      EXPECT_TRUE(std::filesystem::equivalent(settings, kept));
+      break;
+    case Surrounding::kWritableFileInReadOnlyFolder:
+      break;
+  }
+  for (const auto* folder : {&app_->folder(), &elsewhere_.path()}) {
+    for (const auto& entry : std::filesystem::directory_iterator(*folder)) {
+      const auto name = entry.path().filename().string();
+      EXPECT_TRUE(name == "orvanta" || name == "orvanta.ini") << "left behind: " << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surroundings, SettingsSurroundingTest,
+    ::testing::Values(SurroundingCase{"SymbolicLink", Surrounding::kSymbolicLink},
+                      SurroundingCase{"SecondName", Surrounding::kSecondName},
+                      SurroundingCase{"WritableFileInReadOnlyFolder",
+                                      Surrounding::kWritableFileInReadOnlyFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -374,8 +374,8 @@ TEST_P(WindowsPictureErrorTest, ShowsTheErrorBoxThenTheButtonFaceAndKeepsRunning
   EXPECT_TRUE(WaitForPixels(X(), Everywhere(ButtonFace())));
   Screenshot("after-box");
   ExpectNoErrorBox(app);  // shown once only
-  // The stored "mouse" protection is not in force after a failed load.
-  EXPECT_TRUE(WaitForCursorVisibility(X(), LowerRight(), true));
+  // The stored "mouse" protection holds after a failed load: no pointer over the cover.
+  EXPECT_TRUE(WaitForCursorVisibility(X(), LowerRight(), false));
   EXPECT_TRUE(app.IsRunning()) << app.Output();
 }
 

@@ -184,6 +184,45 @@ TEST_F(SettingsDialogTest, ThePictureShownIsThePathFieldsOnEitherRoute) {
   EXPECT_TRUE(messages.empty());
 }
 
+// A file name with a line break (possible on Linux) has no place in the settings file: it is
+// refused where it is chosen, before anything reaches the cover, and the save at close never
+// meets it.
+TEST_F(SettingsDialogTest, APathTheSettingsFileCannotHoldIsRefusedWhereItIsChosen) {
+  const char kRefused[] =
+      "改行を含むファイル名は設定ファイルに保存できません。別のファイルを選択してください。";
+  auto expectRefusal = [&] {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(messages[0].title, "警告");
+    EXPECT_EQ(messages[0].text, kRefused);
+    messages.clear();
+  };
+  Start("[Window]\nColor=0\nImageFile=/p/start.bmp\n[Protect]\nProtect=shift\n");
+  Form1->C1->Click();
+  Pick(3);
+  Form3->RadioButton3->HandleClick();
+  for (const char* chosen : {"/p/two\nlines.bmp", "/p/carriage\rreturn.bmp", "/p/both\r\n.jpg"}) {
+    browseAnswer = chosen;
+    Form3->Button1->Click();
+    ASSERT_NO_FATAL_FAILURE(expectRefusal());
+    EXPECT_EQ(Form3->LabeledEdit1->Text(), "/p/start.bmp");
+  }
+  // Pasted into the field: OK refuses it before applying anything.
+  Form3->LabeledEdit1->HandleTextEdited("/p/pasted\n.bmp");
+  Form3->Button2->Click();
+  ASSERT_NO_FATAL_FAILURE(expectRefusal());
+  EXPECT_TRUE(Form3->Visible());
+  EXPECT_FALSE(Form1->Image1->Visible());
+  EXPECT_EQ(Form1->Color(), clBlack);
+  EXPECT_EQ(Form1->Cursor(), crDefault);
+  Form3->Button3->Click();
+
+  Form1->Close();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(ReadSettings(),
+            "[Window]\nColor=0\nImageFile=/p/start.bmp\n[Protect]\nProtect=shift\n");
+}
+
 TEST_F(SettingsDialogTest, OkWithABrokenPictureReportsAndKeepsTheDialogOpen) {
   Start("[Protect]\nProtect=shift\n");
   Form1->C1->Click();

@@ -116,7 +116,9 @@ struct BrokenPictureCase {
 class CoverBrokenPictureTest : public CoverFixture,
                                public ::testing::WithParamInterface<BrokenPictureCase> {};
 
-TEST_P(CoverBrokenPictureTest, ReportsOnceAndLeavesProtectionOff) {
+// The stored protection holds even when the picture fails: a protection that switched itself
+// off while the settings dialog shows it on would be a silent loss.
+TEST_P(CoverBrokenPictureTest, ReportsOnceAndKeepsTheStoredProtection) {
   WritePicture("garbage.bmp", {'B', 'M', 0, 1, 2, 3});
   WritePicture("photo.png", WriteBmp24(FourColours()));
   WritePicture("clip.wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
@@ -131,8 +133,8 @@ TEST_P(CoverBrokenPictureTest, ReportsOnceAndLeavesProtectionOff) {
   EXPECT_TRUE(Form1->Image1->Visible());
   EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
   EXPECT_EQ(Form1->Color(), clBtnFace);
-  EXPECT_FALSE(Form1->ShiftMenu);
-  EXPECT_EQ(Form1->Cursor(), crDefault);
+  EXPECT_TRUE(Form1->ShiftMenu);
+  EXPECT_EQ(Form1->Cursor(), crNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(

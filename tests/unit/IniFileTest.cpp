@@ -7,16 +7,22 @@
 
 #include "forms/win32/WideText.h"
 #else
-#include <sched.h>
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +33,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/IniFiles.h"
+#include "support/ScratchMount.h"
 #include "support/TempFolder.h"
 
 namespace forms {
@@ -456,34 +463,7 @@ TEST_F(IniFileTest, FolderInPlaceOfTheFileIsLeftAlone) {
 }
 
 #ifndef _WIN32
-// Root passes every permission check, so a folder that refuses root is a read-only or full
-// file system. The tests mount a small tmpfs in a mount namespace of their own: no other
-// process sees it, and it vanishes with the test process even if a test dies half-way.
-class ScratchMount {
- public:
-  ScratchMount(const fs::path& folder, std::size_t sizeBytes) : folder_(folder) {
-    fs::create_directory(folder_);
-    static const bool privateNamespace =
-        ::unshare(CLONE_NEWNS) == 0 &&
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    const std::string options = "size=" + std::to_string(sizeBytes);
-    mounted_ =
-        privateNamespace && ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ScratchMount(const ScratchMount&) = delete;
-  ScratchMount& operator=(const ScratchMount&) = delete;
-  ~ScratchMount() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-  bool MakeReadOnly() const {
-    return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path folder_;
-  bool mounted_ = false;
-};
+using test::ScratchMount;
 
 TEST_F(IniFileTest, ReadOnlyFolderRefusesTheWrite) {
   const fs::path folder = folder_.Path() / "readonly";
@@ -496,6 +476,8 @@ TEST_F(IniFileTest, ReadOnlyFolderRefusesTheWrite) {
   if (mount.Mounted() && mount.MakeReadOnly()) {
     reason = std::strerror(EROFS);
   } else if (::geteuid() != 0) {
+    // A writable file in a closed folder is rewritten in place: both are closed here.
+    fs::permissions(folder / "orvanta.ini", fs::perms::owner_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     reason = std::strerror(EACCES);
   } else {
@@ -532,9 +514,38 @@ TEST_F(IniFileTest, FullDiskKeepsTheOldFile) {
   EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
 }
 
+// From now on in this process the system has no unnamed temporary files: opening one fails
+// as it does on a file system without them. False where such a filter cannot be set.
+bool RefuseUnnamedFiles() {
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // A save killed at any moment: each of its writes replaces the whole file or nothing, so what
 // is left is always a complete file whose every value is the old or the new one; never a
 // truncated, empty or missing file. The child saves two settings alternately until killed.
+// Whatever temporary file a killed save leaves is gone after the next save. Both kinds of
+// temporary file: unnamed until complete, and named from the start, as where the system or
+// the file system has no unnamed ones.
 TEST_F(IniFileTest, SaveKilledAtAnyMomentLeavesACompleteFile) {
   struct Values {
     int color;
@@ -555,29 +566,44 @@ TEST_F(IniFileTest, SaveKilledAtAnyMomentLeavesACompleteFile) {
   }
   ASSERT_EQ(complete.count(Contents()), 1u) << Contents();
 
+  constexpr int kNoFilter = 5;
+  bool namedRan = false;
   std::mt19937 random(20261215);
   std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
-  for (int round = 0; round < 150; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1) << std::strerror(errno);
-    if (child == 0) {
-      for (bool odd = false;; odd = !odd) {
-        const Values& values = odd ? first : second;
-        try {
-          Save(Ini(), values.color, values.image, values.protect);
-        } catch (...) {
-          ::_exit(3);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary files" : "unnamed temporary files");
+    for (int round = 0; round < 150; ++round) {
+      const pid_t child = ::fork();
+      ASSERT_NE(child, -1) << std::strerror(errno);
+      if (child == 0) {
+        if (named && !RefuseUnnamedFiles()) ::_exit(kNoFilter);
+        for (bool odd = false;; odd = !odd) {
+          const Values& values = odd ? first : second;
+          try {
+            Save(Ini(), values.color, values.image, values.protect);
+          } catch (...) {
+            ::_exit(3);
+          }
         }
       }
+      ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == kNoFilter) break;
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself: a write was refused";
+      namedRan = namedRan || named;
+      const std::string left = Contents();
+      ASSERT_EQ(complete.count(left), 1u) << "after round " << round << ": [" << left << "]";
     }
-    ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself: a write was refused";
-    const std::string left = Contents();
-    ASSERT_EQ(complete.count(left), 1u) << "after round " << round << ": [" << left << "]";
+    Save(Ini(), first.color, first.image, first.protect);
+    std::set<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+      entries.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(entries, std::set<std::string>{"orvanta.ini"});
   }
+  if (!namedRan) GTEST_SKIP() << "no system-call filter here to take unnamed files away";
 }
 
 #endif  // mounts, root and killed child processes: POSIX systems only

@@ -39,6 +39,20 @@ ScratchMount ScratchMount::ReadOnlyView(const std::filesystem::path& folder) {
   return mount;
 }
 
+ScratchMount ScratchMount::WritableView(const std::filesystem::path& file) {
+  ScratchMount mount(file);
+  // A bind mount starts with the flags of the mount it comes from: made writable afterwards.
+  if (!Available() || ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    return mount;
+  }
+  mount.mounted_ = true;
+  if (::mount(nullptr, file.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) != 0) {
+    ::umount2(file.c_str(), MNT_DETACH);
+    mount.mounted_ = false;
+  }
+  return mount;
+}
+
 ScratchMount::ScratchMount(ScratchMount&& other) noexcept
     : folder_(std::move(other.folder_)), mounted_(other.mounted_) {
   other.mounted_ = false;

@@ -18,6 +18,9 @@ class ScratchMount {
   static ScratchMount Tmpfs(const std::filesystem::path& folder, std::size_t size_bytes);
   // The folder seen through a read-only bind mount of itself: every write there is refused.
   static ScratchMount ReadOnlyView(const std::filesystem::path& folder);
+  // The file seen through a writable bind mount of itself: inside a read-only view of its
+  // folder, the file takes writing while the folder takes no new file and no rename.
+  static ScratchMount WritableView(const std::filesystem::path& file);
 
   ScratchMount(ScratchMount&& other) noexcept;
   ScratchMount& operator=(ScratchMount&&) = delete;
