@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/components/Backend.h"
+#include "forms/components/MessageBox.h"
 #include "forms/components/Screen.h"
 #include "forms/graphics/JPEGImage.h"
 #include "forms/graphics/JpegPrefetch.h"
@@ -76,11 +77,22 @@ void TApplication::Run() {
 }
 
 void TApplication::HandleEndRequest() {
+  if (terminated_) return;
+  if (MessageBoxShowing()) {
+    showsNoMoreBoxes_ = true;
+    backend::EndMessageBoxes();
+  }
   if (!running_) {
     endRequested_ = true;
     return;
   }
   if (mainForm_) mainForm_->HandleCloseRequest();
+}
+
+void TApplication::HandleDisplayLost() {
+  showsNoMoreBoxes_ = true;
+  if (!running_ || terminated_ || !mainForm_ || mainForm_->QueryingClose()) return;
+  mainForm_->CloseQuery();
 }
 
 void TApplication::Terminate() {

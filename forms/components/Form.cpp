@@ -98,11 +98,21 @@ void TForm::Repaint() {
 }
 
 void TForm::Close() {
-  bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
+  if (!CloseQuery()) return;
   Hide();
   if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+bool TForm::CloseQuery() {
+  if (queryingClose_) return false;
+  struct Querying {
+    bool& flag;
+    explicit Querying(bool& f) : flag(f) { flag = true; }
+    ~Querying() { flag = false; }
+  } querying(queryingClose_);
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
 }
 
 void TForm::DoCreate() {

@@ -26,6 +26,8 @@ struct LaunchOptions {
   std::vector<NamedFile> working_folder_files;  // files in the folder it is started from
   // Runs on the fresh, empty program folder before anything is put there.
   std::function<void(const std::filesystem::path&)> prepare_folder;
+  // Changes to the environment it starts with (another DISPLAY, or none).
+  std::vector<EnvironmentChange> environment;
 };
 
 class ProgramUnderTest {
@@ -40,6 +42,10 @@ class ProgramUnderTest {
   bool IsRunning() { return process_.IsRunning(); }
   // Everything the program wrote to stdout and stderr so far, for failure messages.
   std::string Output() const;
+  // What it wrote to stderr so far.
+  std::string ErrorOutput() const;
+  // The folder it was started from.
+  const std::filesystem::path& working_folder() const { return working_folder_.path(); }
 
   // Polls for the program's viewable top-level window that is not a dialog.
   ::testing::AssertionResult WaitForMainWindow(Window* found, Millis timeout = kWindowTimeout);
@@ -51,6 +57,7 @@ class ProgramUnderTest {
   std::optional<Window> WindowTitled(const std::string& title) const;
 
   void Terminate() { process_.Signal(SIGTERM); }
+  void Signal(int signal) { process_.Signal(signal); }
   std::optional<ExitStatus> WaitForExit(Millis timeout = kExitTimeout) {
     return process_.WaitForExit(timeout);
   }
