@@ -31,9 +31,8 @@ void TApplication::Initialize() {
   // A picture is never drawn larger than the screen: large photos decode at the smallest
   // scale that still covers it.
   const double ratio = backend::DevicePixelRatio();
-  JPEGDefaults.coverSize = {
-      static_cast<int>(std::ceil(GetSystemMetrics(SM_CXSCREEN) * ratio)),
-      static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
+  JPEGDefaults.coverSize = {static_cast<int>(std::ceil(GetSystemMetrics(SM_CXSCREEN) * ratio)),
+                            static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
 }
 
 void TApplication::PrefetchJpeg(const std::string& fileName) {

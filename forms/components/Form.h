@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/components/WinControl.h"
 #include "forms/components/Font.h"
 #include "forms/components/Layout.h"
+#include "forms/components/WinControl.h"
 
 namespace forms {
 

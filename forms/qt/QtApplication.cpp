@@ -6,8 +6,8 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -165,8 +165,8 @@ void backend::FinalizeApplication() {
 }
 
 void backend::SetApplicationTitle(const std::string& title) {
-  QGuiApplication::setApplicationName(
-      title.empty() ? QStringLiteral("orvanta") : qt::ToQString(title));
+  QGuiApplication::setApplicationName(title.empty() ? QStringLiteral("orvanta")
+                                                    : qt::ToQString(title));
 }
 
 void backend::SetApplicationVersion(const std::string& version) {
@@ -193,13 +193,20 @@ int backend::SystemMetric(int index) {
   const QRect screen = primary->geometry();
   const QRect desktop = primary->virtualGeometry();
   switch (index) {
-    case 0: return screen.width();
-    case 1: return screen.height();
-    case 76: return desktop.x();
-    case 77: return desktop.y();
-    case 78: return desktop.width();
-    case 79: return desktop.height();
-    default: return 0;
+    case 0:
+      return screen.width();
+    case 1:
+      return screen.height();
+    case 76:
+      return desktop.x();
+    case 77:
+      return desktop.y();
+    case 78:
+      return desktop.width();
+    case 79:
+      return desktop.height();
+    default:
+      return 0;
   }
 }
 

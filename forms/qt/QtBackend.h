@@ -1,10 +1,11 @@
 // Shared helpers of the Qt backend: conversions between the library's types and Qt's.
 #pragma once
 
+#include <QtGui/qwindowdefs.h>
+
 #include <QColor>
 #include <QRect>
 #include <QString>
-#include <QtGui/qwindowdefs.h>
 #include <cstdlib>
 #include <memory>
 #include <string>

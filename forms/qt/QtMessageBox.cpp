@@ -27,7 +27,7 @@ void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // a plain "OK", as the system's boxes have
-  qt::EndStartingCover();  // it would stand above the box
+  qt::EndStartingCover();                         // it would stand above the box
   boxesUp.push_back(&box);
   struct Down {
     ~Down() { boxesUp.pop_back(); }

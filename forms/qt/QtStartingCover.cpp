@@ -1,7 +1,7 @@
 // The X display before Qt is up: whether it can be reached at all, the primary screen's size
-// for a picture's head start, and the starting cover, a plain window of the main form's colour that the server shows over
-// the screen while Qt starts (about 20 ms of a start of 50). The program's first window
-// replaces it.
+// for a picture's head start, and the starting cover, a plain window of the main form's colour that
+// the server shows over the screen while Qt starts (about 20 ms of a start of 50). The program's
+// first window replaces it.
 //
 // Before Qt is up both go through a connection of their own (a starting cover of a system
 // colour, known only later, goes through Qt's). It stays open until Qt's exists, and while
@@ -171,8 +171,8 @@ void backend::ShowStartingCover(TColor color) {
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
   // It only shows: an empty input region sends every click to the window below it, the
   // cover window once that is there, which the window manager may stack below it.
-  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                       XCB_CLIP_ORDERING_UNSORTED, startingCover, 0, 0, 0, nullptr);
+  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                       startingCover, 0, 0, 0, nullptr);
   xcb_map_window(connection, startingCover);
   xcb_flush(connection);
 }

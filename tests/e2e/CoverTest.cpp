@@ -178,7 +178,8 @@ TEST_P(CoverFirstFrameTest, FirstShowsTheModesContentThenLeavesOnlyTheCover) {
 
   ASSERT_NE(ExpectCover(app), 0u);
   EXPECT_TRUE(WaitForPixels(X(), expected, GetParam().tolerance));
-  EXPECT_TRUE(PollUntil(Millis{5000}, [&] { return ScreenSizedOverrideRedirectWindows(X()).empty(); }))
+  EXPECT_TRUE(
+      PollUntil(Millis{5000}, [&] { return ScreenSizedOverrideRedirectWindows(X()).empty(); }))
       << "a window of the start is still over the cover\n"
       << DescribeWindows(X());
   ExpectNoErrorBox(app);
@@ -186,12 +187,12 @@ TEST_P(CoverFirstFrameTest, FirstShowsTheModesContentThenLeavesOnlyTheCover) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CoverFirstFrameTest,
-    ::testing::Values(
-        StartCase{"NoSettingsFile", std::nullopt, Shows::kBlack, 0},
-        StartCase{"White", "[Window]\nColor=1\n[Protect]\nProtect=mouse\n", Shows::kWhite, 0},
-        StartCase{"ButtonFace", "[Window]\nColor=2\n", Shows::kButtonFace, 0},
-        StartCase{"JpegPicture", "[Window]\nColor=3\nImageFile={dir}/photo.jpg\n", Shows::kPicture,
-                  24}),
+    ::testing::Values(StartCase{"NoSettingsFile", std::nullopt, Shows::kBlack, 0},
+                      StartCase{"White", "[Window]\nColor=1\n[Protect]\nProtect=mouse\n",
+                                Shows::kWhite, 0},
+                      StartCase{"ButtonFace", "[Window]\nColor=2\n", Shows::kButtonFace, 0},
+                      StartCase{"JpegPicture", "[Window]\nColor=3\nImageFile={dir}/photo.jpg\n",
+                                Shows::kPicture, 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------

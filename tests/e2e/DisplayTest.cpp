@@ -76,13 +76,13 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   EXPECT_EQ(ReadWholeFile(app.folder() / "orvanta.ini"), "[Window]\nColor=1\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, NoDisplayTest,
-    ::testing::Values(NoDisplayCase{"Unset", std::nullopt, "DISPLAY"},
-                      NoDisplayCase{"Empty", "", "DISPLAY"},
-                      NoDisplayCase{"DeadServer", "{dead}", ""},
-                      NoDisplayCase{"NotADisplayName", "no display here", "no display here"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
+                         ::testing::Values(NoDisplayCase{"Unset", std::nullopt, "DISPLAY"},
+                                           NoDisplayCase{"Empty", "", "DISPLAY"},
+                                           NoDisplayCase{"DeadServer", "{dead}", ""},
+                                           NoDisplayCase{"NotADisplayName", "no display here",
+                                                         "no display here"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // The display ends under the running program, on an X server of the test's own: no crash,
@@ -142,11 +142,11 @@ const std::string kMissingPicture = "[Window]\nColor=3\nImageFile=/nowhere/missi
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, LostDisplayTest,
-    ::testing::Values(
-        LostDisplayCase{"WhileRunning", "[Window]\r\nColor=0\r\n", ChooseWhite, kWhiteFile},
-        // The forms are not all made yet: there is nothing to save from.
-        LostDisplayCase{"DuringTheStartUpErrorBox", kMissingPicture, WaitForStartUpErrorBox,
-                        kMissingPicture}),
+    ::testing::Values(LostDisplayCase{"WhileRunning", "[Window]\r\nColor=0\r\n", ChooseWhite,
+                                      kWhiteFile},
+                      // The forms are not all made yet: there is nothing to save from.
+                      LostDisplayCase{"DuringTheStartUpErrorBox", kMissingPicture,
+                                      WaitForStartUpErrorBox, kMissingPicture}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,8 +32,8 @@ std::vector<std::string> ChangedEnvironment(const std::vector<EnvironmentChange>
 }
 
 [[noreturn]] void ExecChild(std::vector<char*>& args, std::vector<char*>& environment,
-                            const std::filesystem::path& folder,
-                            const std::filesystem::path& out, const std::filesystem::path& err) {
+                            const std::filesystem::path& folder, const std::filesystem::path& out,
+                            const std::filesystem::path& err) {
   // Only async-signal-safe calls between fork and exec.
   const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

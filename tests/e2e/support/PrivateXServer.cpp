@@ -12,8 +12,8 @@ namespace forms::e2e {
 PrivateXServer::PrivateXServer() : folder_("orvanta-e2e-xserver") {
   const auto number_file = folder_.path() / "display.txt";
   process_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{FindInPath("Xvfb"), "-displayfd", "1", "-screen", "0",
-                               "640x480x24", "-nolisten", "tcp"},
+      std::vector<std::string>{FindInPath("Xvfb"), "-displayfd", "1", "-screen", "0", "640x480x24",
+                               "-nolisten", "tcp"},
       folder_.path(), number_file, folder_.path() / "log.txt");
   std::string number;
   PollUntil(kWindowTimeout, [&] {
