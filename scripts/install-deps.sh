@@ -14,6 +14,9 @@ packages=(
   # tests: GoogleTest, an X server with a window manager, and X client libraries
   libgtest-dev libgmock-dev
   xvfb xauth openbox xdotool x11-utils libx11-dev libxfixes-dev libxtst-dev
+  # what every desktop machine has: a session-bus launcher for the X display and the
+  # accessibility bus; the tests must give the same result with them as without
+  dbus-x11 at-spi2-core
 )
 # `install-deps.sh bench` adds what the benchmarks need: Google Benchmark, the X Damage
 # extension's client library and djpeg, the decoding reference.
