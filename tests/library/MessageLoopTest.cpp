@@ -3,6 +3,7 @@
 // loop runs as any other; and the system's end requests close the main form.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -37,24 +38,35 @@ class MessageLoopTest : public ::testing::Test {
 
 TEST_F(MessageLoopTest, AHandlersErrorEndsTheLoopAndComesOutOfRunThenTheNextLoopRuns) {
   int queries = 0;
-  EXPECT_THROW(
-      {
-        try {
-          RunUntilTheEndRequest([&](TObject*, bool&) {
-            ++queries;
-            throw std::runtime_error("the close query failed");
-          });
-        } catch (const std::runtime_error& error) {
-          EXPECT_STREQ(error.what(), "the close query failed");
-          throw;
-        }
-      },
-      std::runtime_error);
+  EXPECT_THROW(RunUntilTheEndRequest([&](TObject*, bool&) {
+                 ++queries;
+                 throw std::runtime_error("the close query failed");
+               }),
+               std::runtime_error);
   EXPECT_EQ(queries, 1);
 
-  // The toolkit's loop was left, not unwound: a new one takes the next request as usual.
+  // The toolkit's loop was left in order: a new one takes the next request as usual.
   RunUntilTheEndRequest([&](TObject*, bool&) { ++queries; });
   EXPECT_EQ(queries, 2);
+}
+
+// An error raised while a handler waits in a message box's loop ends that loop too; the
+// handler that showed the box goes on to its end (its own clean-up and saves are not torn
+// through), and the error comes out of Run after it.
+TEST_F(MessageLoopTest, AnErrorInsideABoxsLoopLetsTheHandlerThatShowedTheBoxFinish) {
+  bool finished = false;
+  try {
+    RunUntilTheEndRequest([&](TObject*, bool&) {
+      QTimer::singleShot(0, [] { throw std::runtime_error("a handler failed"); });
+      ShowMessageBox(TMsgDlgType::mtError, "エラー", "the box the error ends");
+      finished = true;
+    });
+    ADD_FAILURE() << "Run returned without the handler's error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "a handler failed");
+  }
+  EXPECT_TRUE(finished) << "the error tore through the handler that showed the box";
+  EXPECT_FALSE(MessageBoxShowing());
 }
 
 // A request while the close query's message box is up ends the box; the query does not run
