@@ -37,6 +37,13 @@ class EIniFileException : public Exception {
   using Exception::Exception;
 };
 
+// There is no display to show the windows on: none is named, or the one named cannot be
+// reached.
+class ENoDisplay : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // Picture data that is not of a supported kind, is malformed, or has an extension that no
 // registered picture format claims.
 class EInvalidGraphic : public Exception {

@@ -19,6 +19,9 @@ packages=(
   # installing: icotool makes the menu icon's PNGs from the program's icon; the validators
   # of desktop entries and AppStream metadata, and the icon theme's index and cache tool
   icoutils desktop-file-utils appstream hicolor-icon-theme gtk-update-icon-cache
+  # what every desktop machine has: a session-bus launcher for the X display and the
+  # accessibility bus; the tests must give the same result with them as without
+  dbus-x11 at-spi2-core
 )
 # `install-deps.sh bench` adds what the benchmarks need: Google Benchmark, the X Damage
 # extension's client library and djpeg, the decoding reference.

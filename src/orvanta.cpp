@@ -25,7 +25,8 @@ int main() {
     Application->Run();
     return 0;
   } catch (const std::exception& error) {
-    // Only a fault of the program itself (a broken layout) gets here.
+    // No display to show the windows on, or a fault of the program itself (a broken layout,
+    // an error a handler let out of the message loop): one line for the terminal.
     std::fprintf(stderr, "orvanta: %s\n", error.what());
     return 1;
   }

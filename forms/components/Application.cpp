@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/components/Backend.h"
+#include "forms/components/MessageBox.h"
 #include "forms/components/Screen.h"
 #include "forms/graphics/JPEGImage.h"
 #include "forms/graphics/JpegPrefetch.h"
@@ -30,9 +31,8 @@ void TApplication::Initialize() {
   // A picture is never drawn larger than the screen: large photos decode at the smallest
   // scale that still covers it.
   const double ratio = backend::DevicePixelRatio();
-  JPEGDefaults.coverSize = {
-      static_cast<int>(std::ceil(GetSystemMetrics(SM_CXSCREEN) * ratio)),
-      static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
+  JPEGDefaults.coverSize = {static_cast<int>(std::ceil(GetSystemMetrics(SM_CXSCREEN) * ratio)),
+                            static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
 }
 
 void TApplication::PrefetchJpeg(const std::string& fileName) {
@@ -76,11 +76,22 @@ void TApplication::Run() {
 }
 
 void TApplication::HandleEndRequest() {
+  if (terminated_) return;
+  if (MessageBoxShowing()) {
+    showsNoMoreBoxes_ = true;
+    backend::EndMessageBoxes();
+  }
   if (!running_) {
     endRequested_ = true;
     return;
   }
   if (mainForm_) mainForm_->HandleCloseRequest();
+}
+
+void TApplication::HandleDisplayLost() {
+  showsNoMoreBoxes_ = true;
+  if (!running_ || terminated_ || !mainForm_ || mainForm_->QueryingClose()) return;
+  mainForm_->CloseQuery();
 }
 
 void TApplication::Terminate() {

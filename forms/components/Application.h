@@ -64,9 +64,19 @@ class TApplication : public TComponent {
   // From the backend: the system asks the program to end. The main form closes as its close
   // button would close it; a request that comes while the forms are still being created (an
   // error box shown by a form's creation) waits until Run, when every form its close query
-  // reads exists.
+  // reads exists. A message box that is up ends at once, and from then on none is shown: the
+  // program ends without waiting for anyone. A request during the main form's close query, or
+  // after the close, changes nothing more: the settings are saved once.
   void HandleEndRequest();
+  // From the backend, which then ends the process: the display has gone (the desktop session
+  // ended under the program), so no window or box can show any more. Once the forms are all
+  // made and no close has run yet, the main form's close query runs now, without message
+  // boxes, so that the settings are saved as at a close.
+  void HandleDisplayLost();
   bool Terminated() const { return terminated_; }
+  // Whether message boxes are skipped: the program is ending on a request that ended a box,
+  // or its display is gone.
+  bool ShowsNoMoreBoxes() const { return showsNoMoreBoxes_; }
 
  private:
   std::string title_;
@@ -77,6 +87,7 @@ class TApplication : public TComponent {
   bool running_ = false;
   bool terminated_ = false;
   bool endRequested_ = false;
+  bool showsNoMoreBoxes_ = false;
   std::optional<TColor> startingCoverColor_;  // a system colour, shown once it is known
 };
 

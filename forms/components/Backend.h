@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "forms/Types.h"
 #include "forms/components/Dialogs.h"
@@ -65,6 +65,9 @@ TColor ResolveColor(TColor color);
 enum class MessageBoxIcon { Error, Warning };
 // A modal message box with one "OK" button, above every window of the program.
 void ShowMessageBox(MessageBoxIcon icon, const std::string& title, const std::string& text);
+// Ends every message box that is up, as if its "OK" had been pressed; from within a box's
+// own loop (an end request it delivered).
+void EndMessageBoxes();
 
 }  // namespace backend
 }  // namespace forms

@@ -98,11 +98,21 @@ void TForm::Repaint() {
 }
 
 void TForm::Close() {
-  bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
+  if (!CloseQuery()) return;
   Hide();
   if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+bool TForm::CloseQuery() {
+  if (queryingClose_) return false;
+  struct Querying {
+    bool& flag;
+    explicit Querying(bool& f) : flag(f) { flag = true; }
+    ~Querying() { flag = false; }
+  } querying(queryingClose_);
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
 }
 
 void TForm::DoCreate() {
@@ -145,8 +155,7 @@ namespace {
 void ApplyProperties(TComponent& component, const LayoutObject& object, LayoutBinder& binder) {
   for (const auto& property : object.properties) {
     if (!component.SetLayoutProperty(property.name, property.value, binder)) {
-      ThrowLayoutError(property.value,
-                       object.className + " has no property " + property.name);
+      ThrowLayoutError(property.value, object.className + " has no property " + property.name);
     }
   }
 }
@@ -173,8 +182,8 @@ void CreateChildren(TForm& form, TComponent& parent, const LayoutObject& object,
 
 void TForm::LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers,
                        ResourceResolver resources) {
-  const LayoutObject root = ParseLayout(
-      std::string_view(reinterpret_cast<const char*>(layout.data()), layout.size()));
+  const LayoutObject root =
+      ParseLayout(std::string_view(reinterpret_cast<const char*>(layout.data()), layout.size()));
   SetName(root.name);
   LayoutBinder binder(handlers, *this, std::move(resources));
   ApplyProperties(*this, root, binder);
@@ -204,10 +213,11 @@ bool TForm::SetLayoutProperty(std::string_view name, const LayoutValue& value,
   } else if (name == "PixelsPerInch") {
     value.AsInteger();  // the layouts are made at 96; nothing scales them
   } else if (name == "BorderStyle") {
-    SetBorderStyle(LayoutEnum<TFormBorderStyle>(value, {{"bsNone", TFormBorderStyle::bsNone},
-                                                        {"bsSingle", TFormBorderStyle::bsSingle},
-                                                        {"bsSizeable", TFormBorderStyle::bsSizeable},
-                                                        {"bsDialog", TFormBorderStyle::bsDialog}}));
+    SetBorderStyle(
+        LayoutEnum<TFormBorderStyle>(value, {{"bsNone", TFormBorderStyle::bsNone},
+                                             {"bsSingle", TFormBorderStyle::bsSingle},
+                                             {"bsSizeable", TFormBorderStyle::bsSizeable},
+                                             {"bsDialog", TFormBorderStyle::bsDialog}}));
   } else if (name == "FormStyle") {
     SetFormStyle(LayoutEnum<TFormStyle>(
         value, {{"fsNormal", TFormStyle::fsNormal}, {"fsStayOnTop", TFormStyle::fsStayOnTop}}));

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/components/WinControl.h"
 #include "forms/components/Font.h"
 #include "forms/components/Layout.h"
+#include "forms/components/WinControl.h"
 
 namespace forms {
 
@@ -53,6 +53,11 @@ class TForm : public TWinControl {
   // Asks the close-query handler; if it allows, hides the form, and ends the program when
   // this is the main form.
   void Close();
+  // Runs the close-query handler (for the main form: the work a close brings, such as a
+  // save) and tells whether the form may close. A request that comes while the handler runs
+  // (from a message box it shows) gets false without running it a second time.
+  bool CloseQuery();
+  bool QueryingClose() const { return queryingClose_; }
   void BringToFront();
   // Paints the form now.
   void Repaint();
@@ -111,6 +116,7 @@ class TForm : public TWinControl {
   bool keyPreview_ = false;
   TPosition position_ = TPosition::poDesigned;
   bool shownBefore_ = false;
+  bool queryingClose_ = false;
   TControl* activeControl_ = nullptr;
   std::unique_ptr<IWindowPeer> peer_;
 };

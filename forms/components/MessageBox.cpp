@@ -1,6 +1,7 @@
 // Modal message boxes with one "OK" button.
 #include "forms/components/MessageBox.h"
 
+#include "forms/components/Application.h"
 #include "forms/components/Backend.h"
 
 namespace forms {
@@ -9,9 +10,20 @@ MessageBoxHook& Hook() {
   static MessageBoxHook hook;
   return hook;
 }
+
+int boxesShowing = 0;
+
+struct Showing {
+  Showing() { ++boxesShowing; }
+  ~Showing() { --boxesShowing; }
+  Showing(const Showing&) = delete;
+  Showing& operator=(const Showing&) = delete;
+};
 }  // namespace
 
 void ShowMessageBox(TMsgDlgType type, const std::string& title, const std::string& text) {
+  if (Application && Application->ShowsNoMoreBoxes()) return;
+  const Showing showing;
   if (Hook()) {
     Hook()({type, title, text});
     return;
@@ -20,6 +32,8 @@ void ShowMessageBox(TMsgDlgType type, const std::string& title, const std::strin
                                                        : backend::MessageBoxIcon::Warning,
                           title, text);
 }
+
+bool MessageBoxShowing() { return boxesShowing > 0; }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
   MessageBoxHook previous = std::move(Hook());

@@ -1,12 +1,13 @@
-// The application object on Qt: QApplication, the message loop, system metrics, and the
-// system's close request (SIGTERM) turned into a close of the main form.
+// The application object on Qt: QApplication, the message loop, system metrics, the system's
+// end requests (SIGTERM, SIGHUP, SIGINT) turned into a close of the main form, and the end of
+// the display under the program.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -15,7 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <string_view>
 
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
@@ -28,6 +31,33 @@ int argc = 1;
 char programName[] = "orvanta";
 char* argv[] = {programName, nullptr};
 
+// An exception a handler raised while Qt delivered an event: Qt's frames must not be unwound,
+// so it is kept, the loops are left, and RunMessageLoop raises it again; the first one wins.
+std::exception_ptr pendingException;
+
+void RaisePendingException() {
+  if (!pendingException) return;
+  std::exception_ptr error = pendingException;
+  pendingException = nullptr;
+  std::rethrow_exception(error);
+}
+
+class GuardedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      if (!pendingException) pendingException = std::current_exception();
+      // exit(), not quit(): quitting first closes every window, which would run the close.
+      QCoreApplication::exit(1);
+      return false;
+    }
+  }
+};
+
 std::unique_ptr<QApplication> application;
 std::unique_ptr<QSocketNotifier> terminationNotifier;
 int terminationPipe[2] = {-1, -1};
@@ -39,20 +69,50 @@ void OnTerminationSignal(int) {
   [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
 }
 
-void WatchTerminationSignal() {
+// SIGTERM (the system or a user ends the program), SIGHUP (its terminal or session closed)
+// and SIGINT (Ctrl+C in the terminal that started it) are requests to end: the program closes
+// and saves its settings. A signal its starter set to be ignored (nohup) stays ignored; other
+// signals keep their usual meaning.
+void WatchTerminationSignals() {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0) return;
   terminationNotifier =
       std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
   QObject::connect(terminationNotifier.get(), &QSocketNotifier::activated, [] {
-    char byte = 0;
-    [[maybe_unused]] const auto got = ::read(terminationPipe[0], &byte, 1);
+    // Requests that came together are one request.
+    char bytes[64];
+    [[maybe_unused]] const auto got = ::recv(terminationPipe[0], bytes, sizeof bytes, MSG_DONTWAIT);
     if (Application) Application->HandleEndRequest();
   });
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// Qt ends the process with exit() when its connection to the X server breaks (the server
+// ended: the desktop session is over), from inside the message loop, while every form still
+// lives. Going on with that exit would destroy the application object under them and crash,
+// and lose the settings of this run. So the exit is met here, first of the exit handlers: the
+// settings are saved as at a close, without any window, and the process ends at once, with
+// the failure status Qt ends it with.
+constexpr int kDisplayLostStatus = 1;
+
+void OnExitDuringRun() {
+  if (!application) return;  // the program's own end: the backend is gone by then
+  if (Application) Application->HandleDisplayLost();
+  std::_Exit(kDisplayLostStatus);
+}
+
+// Whether Qt will show the windows on an X server (its default on Linux), rather than on a
+// platform that was asked for by name (the tests' offscreen one).
+bool ShowsOnX11() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return !platform || !*platform || std::string_view(platform).substr(0, 3) == "xcb";
 }
 
 // The layouts name the Windows Japanese UI font; these machines have the IPA fonts.
@@ -82,15 +142,20 @@ QString ApplicationTitle() { return QGuiApplication::applicationName(); }
 
 void backend::InitializeApplication(const std::string& title) {
   if (application) return;
+  // Qt would abort the process (and leave a core file) when it cannot reach the display.
+  if (ShowsOnX11()) qt::RequireDisplay();
   qInstallMessageHandler(QuietMessages);
-  application = std::make_unique<QApplication>(argc, argv);
+  application = std::make_unique<GuardedApplication>(argc, argv);
+  // Registered after everything QApplication set up, so it runs before their clean-up.
+  static const bool exitWatched = std::atexit(OnExitDuringRun) == 0;
+  (void)exitWatched;
   qt::ReleaseEarlyConnection();
   QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
   // Windows are shown and hidden by the program; hiding the last one must not end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   SetApplicationTitle(title);
   MapWindowsFonts();
-  WatchTerminationSignal();
+  WatchTerminationSignals();
 }
 
 void backend::FinalizeApplication() {
@@ -100,8 +165,8 @@ void backend::FinalizeApplication() {
 }
 
 void backend::SetApplicationTitle(const std::string& title) {
-  QGuiApplication::setApplicationName(
-      title.empty() ? QStringLiteral("orvanta") : qt::ToQString(title));
+  QGuiApplication::setApplicationName(title.empty() ? QStringLiteral("orvanta")
+                                                    : qt::ToQString(title));
 }
 
 void backend::SetApplicationVersion(const std::string& version) {
@@ -114,7 +179,11 @@ void backend::SetApplicationIcon(const Raster& icon) {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));  // copies the pixels
 }
 
-void backend::RunMessageLoop() { QApplication::exec(); }
+void backend::RunMessageLoop() {
+  RaisePendingException();  // one raised before the loop (by an event sent at once)
+  QApplication::exec();
+  RaisePendingException();
+}
 
 void backend::QuitMessageLoop() { QApplication::quit(); }
 
@@ -124,13 +193,20 @@ int backend::SystemMetric(int index) {
   const QRect screen = primary->geometry();
   const QRect desktop = primary->virtualGeometry();
   switch (index) {
-    case 0: return screen.width();
-    case 1: return screen.height();
-    case 76: return desktop.x();
-    case 77: return desktop.y();
-    case 78: return desktop.width();
-    case 79: return desktop.height();
-    default: return 0;
+    case 0:
+      return screen.width();
+    case 1:
+      return screen.height();
+    case 76:
+      return desktop.x();
+    case 77:
+      return desktop.y();
+    case 78:
+      return desktop.width();
+    case 79:
+      return desktop.height();
+    default:
+      return 0;
   }
 }
 

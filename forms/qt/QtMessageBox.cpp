@@ -3,11 +3,18 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
 
 namespace forms {
+namespace {
+
+// The boxes whose exec() has not returned, the innermost last.
+std::vector<QMessageBox*> boxesUp;
+
+}  // namespace
 
 void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
                              const std::string& text) {
@@ -20,8 +27,16 @@ void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // a plain "OK", as the system's boxes have
-  qt::EndStartingCover();  // it would stand above the box
+  qt::EndStartingCover();                         // it would stand above the box
+  boxesUp.push_back(&box);
+  struct Down {
+    ~Down() { boxesUp.pop_back(); }
+  } down;
   box.exec();
+}
+
+void backend::EndMessageBoxes() {
+  for (QMessageBox* box : boxesUp) box->done(QMessageBox::Ok);
 }
 
 }  // namespace forms

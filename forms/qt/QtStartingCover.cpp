@@ -1,7 +1,7 @@
-// The X display before Qt is up: the primary screen's size for a picture's head start, and
-// the starting cover, a plain window of the main form's colour that the server shows over
-// the screen while Qt starts (about 20 ms of a start of 50). The program's first window
-// replaces it.
+// The X display before Qt is up: whether it can be reached at all, the primary screen's size
+// for a picture's head start, and the starting cover, a plain window of the main form's colour that
+// the server shows over the screen while Qt starts (about 20 ms of a start of 50). The program's
+// first window replaces it.
 //
 // Before Qt is up both go through a connection of their own (a starting cover of a system
 // colour, known only later, goes through Qt's). It stays open until Qt's exists, and while
@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "forms/Exceptions.h"
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtMonitors.h"
@@ -105,6 +107,21 @@ bool IsViewable(xcb_connection_t* connection, xcb_window_t window) {
 }
 
 }  // namespace
+
+namespace qt {
+
+void RequireDisplay() {
+  if (EarlyConnection()) return;
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) throw ENoDisplay("no X display to show the windows on: DISPLAY is not set");
+  const std::string quoted = std::string("\"") + name + "\"";
+  if (xcb_connection_has_error(earlyConnection.get()) == XCB_CONN_CLOSED_PARSE_ERR) {
+    throw ENoDisplay("the X display " + quoted + " is not a display name");
+  }
+  throw ENoDisplay("cannot connect to the X display " + quoted);
+}
+
+}  // namespace qt
 
 // Qt is not up yet, so this asks the X server on the early connection. The root window is
 // the screen on one monitor; with several it is their union, a size the application's

@@ -217,17 +217,27 @@ LRESULT Win32WindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, b
       return 0;
     case WM_QUERYENDSESSION:
       handled = true;
-      if (form_.Visible()) form_.HandleCloseRequest();
+      EndSession();
       return TRUE;
     case WM_ENDSESSION:
       handled = true;
-      if (wParam && form_.Visible()) form_.HandleCloseRequest();
+      if (wParam) EndSession();
       return 0;
     case WM_ACTIVATE:
       handled = Activated(wParam);
       return 0;
     default:
       return 0;
+  }
+}
+
+// The session ends: for the main form that is the system's request to end the program, which
+// also ends a message box that is up; another form that is shown closes.
+void Win32WindowPeer::EndSession() {
+  if (Application && Application->MainForm() == &form_) {
+    Application->HandleEndRequest();
+  } else if (form_.Visible()) {
+    form_.HandleCloseRequest();
   }
 }
 

@@ -47,6 +47,7 @@ class Win32WindowPeer : public IWindowPeer, public MessageTarget {
   void KeepAboveMainForm();
   // Restores the focus of a reactivated window; true when it did.
   bool Activated(WPARAM state);
+  void EndSession();
 
   TForm& form_;
   TColor color_ = clBtnFace;

@@ -178,7 +178,8 @@ TEST_P(CoverFirstFrameTest, FirstShowsTheModesContentThenLeavesOnlyTheCover) {
 
   ASSERT_NE(ExpectCover(app), 0u);
   EXPECT_TRUE(WaitForPixels(X(), expected, GetParam().tolerance));
-  EXPECT_TRUE(PollUntil(Millis{5000}, [&] { return ScreenSizedOverrideRedirectWindows(X()).empty(); }))
+  EXPECT_TRUE(
+      PollUntil(Millis{5000}, [&] { return ScreenSizedOverrideRedirectWindows(X()).empty(); }))
       << "a window of the start is still over the cover\n"
       << DescribeWindows(X());
   ExpectNoErrorBox(app);
@@ -186,12 +187,12 @@ TEST_P(CoverFirstFrameTest, FirstShowsTheModesContentThenLeavesOnlyTheCover) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CoverFirstFrameTest,
-    ::testing::Values(
-        StartCase{"NoSettingsFile", std::nullopt, Shows::kBlack, 0},
-        StartCase{"White", "[Window]\nColor=1\n[Protect]\nProtect=mouse\n", Shows::kWhite, 0},
-        StartCase{"ButtonFace", "[Window]\nColor=2\n", Shows::kButtonFace, 0},
-        StartCase{"JpegPicture", "[Window]\nColor=3\nImageFile={dir}/photo.jpg\n", Shows::kPicture,
-                  24}),
+    ::testing::Values(StartCase{"NoSettingsFile", std::nullopt, Shows::kBlack, 0},
+                      StartCase{"White", "[Window]\nColor=1\n[Protect]\nProtect=mouse\n",
+                                Shows::kWhite, 0},
+                      StartCase{"ButtonFace", "[Window]\nColor=2\n", Shows::kButtonFace, 0},
+                      StartCase{"JpegPicture", "[Window]\nColor=3\nImageFile={dir}/photo.jpg\n",
+                                Shows::kPicture, 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
@@ -319,23 +320,23 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CorruptMetafile", "{dir}/photo.wmf", {{"photo.wmf", "not a metafile"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The end of the session while the start-up's error box waits: the forms are not all made
-// yet, so the close (and its save) waits for the box, and the program then ends cleanly.
-TEST_F(CoverTest, AnEndRequestDuringTheStartUpErrorBoxEndsTheProgramOnceItIsAnswered) {
+// The end of the session while the start-up's error box waits: nobody is there to answer it.
+// The box ends at once, the forms are made without showing another box, and the close saves
+// the settings as every close does.
+TEST_F(CoverTest, AnEndRequestDuringTheStartUpErrorBoxEndsTheBoxAndTheProgram) {
   TempFolder folder("orvanta-e2e-settings");
   auto app = Launch(Settings("[Window]\nColor=3\nImageFile={dir}/missing.jpg\n", folder.path()));
   Window box = 0;
   ASSERT_TRUE(app.WaitForWindowTitled(kErrorTitle, &box));
   app.Terminate();
-  ASSERT_FALSE(app.WaitForExit(Millis(500)).has_value()) << "it ended with the box up\n"
-                                                          << app.Output();
-  ASSERT_TRUE(ActivateWindow(X(), box));
-  PressKey(X(), XK_Return);
   const auto status = app.WaitForExit();
-  ASSERT_TRUE(status.has_value()) << "still running after the box\n" << app.Output();
+  ASSERT_TRUE(status.has_value()) << "still running with the box up\n"
+                                  << DescribeWindows(X()) << app.Output();
   EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
   const std::string saved = ReadWholeFile(app.folder() / "orvanta.ini");
   EXPECT_NE(saved.find("Color=3"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("ImageFile=" + (folder.path() / "missing.jpg").string()), std::string::npos)
+      << saved;
 }
 
 // ---------------------------------------------------------------------------------------

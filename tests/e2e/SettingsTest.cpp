@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -66,7 +67,8 @@ std::optional<std::string> IniValue(const std::string& text, const std::string& 
   return std::nullopt;
 }
 
-enum class CloseBy { kMenu, kWindowManager, kSigterm };
+// SIGHUP: the terminal or the session it started from closed; SIGINT: Ctrl+C in that terminal.
+enum class CloseBy { kMenu, kWindowManager, kSigterm, kSighup, kSigint };
 
 const char* ToString(CloseBy route) {
   switch (route) {
@@ -76,6 +78,10 @@ const char* ToString(CloseBy route) {
       return "the window manager's close";
     case CloseBy::kSigterm:
       return "SIGTERM";
+    case CloseBy::kSighup:
+      return "SIGHUP";
+    case CloseBy::kSigint:
+      return "SIGINT";
   }
   return "?";
 }
@@ -217,6 +223,12 @@ class SettingsTest : public DesktopTest {
       case CloseBy::kSigterm:
         app.Terminate();
         break;
+      case CloseBy::kSighup:
+        app.Signal(SIGHUP);
+        break;
+      case CloseBy::kSigint:
+        app.Signal(SIGINT);
+        break;
     }
   }
 
@@ -333,6 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"WhiteThenWindowManagerClose", std::nullopt, true, CloseBy::kWindowManager,
                  kWhiteFile},
         SaveCase{"WhiteThenSigterm", std::nullopt, true, CloseBy::kSigterm, kWhiteFile},
+        SaveCase{"WhiteThenSighup", std::nullopt, true, CloseBy::kSighup, kWhiteFile},
+        SaveCase{"WhiteThenSigint", std::nullopt, true, CloseBy::kSigint, kWhiteFile},
         SaveCase{"WhiteOverBlackSettingsFile", kDefaultFile, true, CloseBy::kMenu, kWhiteFile},
         SaveCase{"FreshRunWindowManagerClose", std::nullopt, false, CloseBy::kWindowManager,
                  kDefaultFile},
@@ -480,9 +494,32 @@ INSTANTIATE_TEST_SUITE_P(Routes, SettingsReadOnlyTest,
                                return std::string("WindowManager");
                              case CloseBy::kSigterm:
                                return std::string("Sigterm");
+                             case CloseBy::kSighup:
+                               return std::string("Sighup");
+                             case CloseBy::kSigint:
+                               return std::string("Sigint");
                            }
                            return std::string("Unknown");
                          });
+
+// End requests while the box of the failed save is up (a session that ends, an impatient
+// user): the first ends the box and with it the close; none runs the save or shows the box
+// again, so the program ends at once with its usual status.
+TEST_F(SettingsTest, EndRequestsDuringTheSaveErrorBoxEndItAndTheProgramOnce) {
+  const std::string original = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
+  auto app = Launch(original);
+  std::filesystem::permissions(SettingsFile(app), std::filesystem::perms::owner_read,
+                               std::filesystem::perm_options::replace);
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kMenu));
+  Window box = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kErrorTitle, &box));
+  for (const int signal : {SIGTERM, SIGTERM, SIGHUP, SIGINT, SIGTERM}) app.Signal(signal);
+  EXPECT_TRUE(EndsWithZero(app)) << "nobody answers a box in this test";
+  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), original);
+}
 
 // ---------------------------------------------------------------------------------------
 // The folder fails the save at close: the error box once, exit status zero, and the old

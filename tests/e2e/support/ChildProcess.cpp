@@ -7,13 +7,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 namespace forms::e2e {
 namespace {
 
-[[noreturn]] void ExecChild(std::vector<char*>& args, const std::filesystem::path& folder,
-                            const std::filesystem::path& out, const std::filesystem::path& err) {
+extern "C" char** environ;
+
+// The test's environment with the changes made, as "NAME=value" strings.
+std::vector<std::string> ChangedEnvironment(const std::vector<EnvironmentChange>& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    const auto name = text.substr(0, text.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.name == name;
+    if (!changed) result.emplace_back(text);
+  }
+  for (const auto& change : changes) {
+    if (change.value) result.push_back(change.name + "=" + *change.value);
+  }
+  return result;
+}
+
+[[noreturn]] void ExecChild(std::vector<char*>& args, std::vector<char*>& environment,
+                            const std::filesystem::path& folder, const std::filesystem::path& out,
+                            const std::filesystem::path& err) {
   // Only async-signal-safe calls between fork and exec.
   const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -22,7 +42,7 @@ namespace {
   dup2(null_fd, STDIN_FILENO);
   dup2(out_fd, STDOUT_FILENO);
   dup2(err_fd, STDERR_FILENO);
-  execv(args[0], args.data());
+  execve(args[0], args.data(), environment.data());
   _exit(127);
 }
 
@@ -36,14 +56,19 @@ std::string ExitStatus::ToString() const {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::filesystem::path& working_folder,
                            const std::filesystem::path& stdout_file,
-                           const std::filesystem::path& stderr_file) {
+                           const std::filesystem::path& stderr_file,
+                           const std::vector<EnvironmentChange>& changes) {
   std::vector<std::string> copies = argv;
   std::vector<char*> args;
   for (auto& arg : copies) args.push_back(arg.data());
   args.push_back(nullptr);
+  std::vector<std::string> variables = ChangedEnvironment(changes);
+  std::vector<char*> environment;
+  for (auto& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
-  if (pid_ == 0) ExecChild(args, working_folder, stdout_file, stderr_file);
+  if (pid_ == 0) ExecChild(args, environment, working_folder, stdout_file, stderr_file);
 }
 
 ChildProcess::~ChildProcess() {

@@ -21,12 +21,21 @@ struct ExitStatus {
   std::string ToString() const;
 };
 
+// A change to the environment a child starts with: the variable set to `value`, or removed
+// when there is none.
+struct EnvironmentChange {
+  std::string name;
+  std::optional<std::string> value;
+};
+
 class ChildProcess {
  public:
   // Runs `argv[0]` (a path) with `argv` in `working_folder`, stdout and stderr to the given
-  // files, and the environment of the test. Throws when the program cannot be started.
+  // files, and the environment of the test with `changes` made to it. Throws when the
+  // program cannot be started.
   ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder,
-               const std::filesystem::path& stdout_file, const std::filesystem::path& stderr_file);
+               const std::filesystem::path& stdout_file, const std::filesystem::path& stderr_file,
+               const std::vector<EnvironmentChange>& changes = {});
   // Kills the process if it is still running and reaps it.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

@@ -65,7 +65,12 @@ ProgramUnderTest::ProgramUnderTest(const XConnection& x, const std::filesystem::
                                            : std::filesystem::canonical(program).parent_path()),
       process_(CommandLine(program, Install(folder_, program, options)),
                Populated(working_folder_, options.working_folder_files).path(),
-               working_folder_.path() / "stdout.txt", working_folder_.path() / "stderr.txt") {}
+               working_folder_.path() / "stdout.txt", working_folder_.path() / "stderr.txt",
+               options.environment) {}
+
+std::string ProgramUnderTest::ErrorOutput() const {
+  return ReadWholeFile(working_folder_.path() / "stderr.txt");
+}
 
 std::string ProgramUnderTest::Output() const {
   return "stdout:\n" + ReadWholeFile(working_folder_.path() / "stdout.txt") + "stderr:\n" +

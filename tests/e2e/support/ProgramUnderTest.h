@@ -29,6 +29,8 @@ struct LaunchOptions {
   // false: start the program where it is (an installed one, perhaps through a link), with
   // nothing put beside it; the fields above that fill its folder must then stay empty.
   bool copy_program = true;
+  // Changes to the environment it starts with (another DISPLAY, or none).
+  std::vector<EnvironmentChange> environment;
 };
 
 class ProgramUnderTest {
@@ -46,6 +48,10 @@ class ProgramUnderTest {
   bool IsRunning() { return process_.IsRunning(); }
   // Everything the program wrote to stdout and stderr so far, for failure messages.
   std::string Output() const;
+  // What it wrote to stderr so far.
+  std::string ErrorOutput() const;
+  // The folder it was started from.
+  const std::filesystem::path& working_folder() const { return working_folder_.path(); }
 
   // Polls for the program's viewable top-level window that is not a dialog.
   ::testing::AssertionResult WaitForMainWindow(Window* found, Millis timeout = kWindowTimeout);
@@ -57,6 +63,7 @@ class ProgramUnderTest {
   std::optional<Window> WindowTitled(const std::string& title) const;
 
   void Terminate() { process_.Signal(SIGTERM); }
+  void Signal(int signal) { process_.Signal(signal); }
   std::optional<ExitStatus> WaitForExit(Millis timeout = kExitTimeout) {
     return process_.WaitForExit(timeout);
   }

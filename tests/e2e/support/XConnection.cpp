@@ -31,6 +31,12 @@ XConnection::XConnection() {
   XSetErrorHandler(CountError);
 }
 
+XConnection::XConnection(const std::string& display_name) {
+  display_.reset(XOpenDisplay(display_name.c_str()));
+  if (!display_) throw std::runtime_error("cannot open X display " + display_name);
+  XSetErrorHandler(CountError);
+}
+
 Window XConnection::Root() const { return DefaultRootWindow(get()); }
 
 int XConnection::ScreenWidth() const { return DisplayWidth(get(), DefaultScreen(get())); }

@@ -16,6 +16,8 @@ class XConnection {
  public:
   // Throws std::runtime_error when $DISPLAY is unset or the server cannot be reached.
   XConnection();
+  // The same for the display of that name (":5").
+  explicit XConnection(const std::string& display_name);
 
   Display* get() const { return display_.get(); }
   Window Root() const;
