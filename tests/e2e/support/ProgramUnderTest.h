@@ -50,8 +50,6 @@ class ProgramUnderTest {
   std::string Output() const;
   // What it wrote to stderr so far.
   std::string ErrorOutput() const;
-  // The folder it was started from.
-  const std::filesystem::path& working_folder() const { return working_folder_.path(); }
 
   // Polls for the program's viewable top-level window that is not a dialog.
   ::testing::AssertionResult WaitForMainWindow(Window* found, Millis timeout = kWindowTimeout);
