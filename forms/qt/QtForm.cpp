@@ -13,6 +13,7 @@
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtFirstFrame.h"
 #include "forms/qt/QtFullScreen.h"
+#include "forms/qt/QtPointerEntry.h"
 
 namespace forms {
 namespace qt {
@@ -45,7 +46,8 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-QtFormWidget::QtFormWidget(TForm& form) : QWidget(nullptr, FlagsFor(form)), form_(form) {
+QtFormWidget::QtFormWidget(TForm& form)
+    : QWidget(nullptr, FlagsFor(form)), form_(form), entry_(new PointerEntry(*this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAutoFillBackground(true);
   // Key preview: the form sees every key of its window before the focused control does.
@@ -60,7 +62,7 @@ void QtFormWidget::closeEvent(QCloseEvent* event) {
 
 void QtFormWidget::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  form_.HandleMouseEnter();
+  if (entry_->IsNew()) form_.HandleMouseEnter();
 }
 
 void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
