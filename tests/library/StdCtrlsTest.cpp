@@ -2,6 +2,7 @@
 // show, and which actions reach the program's handlers.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -33,8 +34,7 @@
 namespace forms {
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
 
 constexpr char kLongJapanese[] =
     "画像ファイルが見つからないため、表示する色を黒に切り替えました。"
@@ -475,6 +475,14 @@ TEST_F(StdCtrlsTest, ComboBoxReportsOnlyTheUsersPicks) {
   EXPECT_EQ(combo.ItemIndex(), 1);
   EXPECT_EQ(combo.Text(), "b");
   EXPECT_EQ(form->events, (std::vector<std::string>{"ModeCombo"}));
+
+  // Choosing the entry already shown from the drop-down list is a pick as well.
+  widget.showPopup();
+  ASSERT_TRUE(widget.view()->isVisible());
+  Press(*widget.view(), Qt::Key_Return);
+  EXPECT_FALSE(widget.view()->isVisible());
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  EXPECT_EQ(form->events, (std::vector<std::string>{"ModeCombo", "ModeCombo"}));
 
   EXPECT_THROW(combo.SetItemIndex(3), Exception);
   EXPECT_THROW(combo.SetItemIndex(-2), Exception);
