@@ -59,8 +59,10 @@ void TForm::Show() {
               (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2, Width(), Height());
   }
   shownBefore_ = true;
+  // A window shown already is only brought forward; its focus stays where the user left it.
+  const bool wasVisible = Visible();
   SetVisible(true);
-  FocusFirstControl();
+  if (!wasVisible) FocusFirstControl();
   BringToFront();
 }
 
@@ -145,8 +147,7 @@ namespace {
 void ApplyProperties(TComponent& component, const LayoutObject& object, LayoutBinder& binder) {
   for (const auto& property : object.properties) {
     if (!component.SetLayoutProperty(property.name, property.value, binder)) {
-      ThrowLayoutError(property.value,
-                       object.className + " has no property " + property.name);
+      ThrowLayoutError(property.value, object.className + " has no property " + property.name);
     }
   }
 }
@@ -173,8 +174,8 @@ void CreateChildren(TForm& form, TComponent& parent, const LayoutObject& object,
 
 void TForm::LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable& handlers,
                        ResourceResolver resources) {
-  const LayoutObject root = ParseLayout(
-      std::string_view(reinterpret_cast<const char*>(layout.data()), layout.size()));
+  const LayoutObject root =
+      ParseLayout(std::string_view(reinterpret_cast<const char*>(layout.data()), layout.size()));
   SetName(root.name);
   LayoutBinder binder(handlers, *this, std::move(resources));
   ApplyProperties(*this, root, binder);
@@ -204,10 +205,11 @@ bool TForm::SetLayoutProperty(std::string_view name, const LayoutValue& value,
   } else if (name == "PixelsPerInch") {
     value.AsInteger();  // the layouts are made at 96; nothing scales them
   } else if (name == "BorderStyle") {
-    SetBorderStyle(LayoutEnum<TFormBorderStyle>(value, {{"bsNone", TFormBorderStyle::bsNone},
-                                                        {"bsSingle", TFormBorderStyle::bsSingle},
-                                                        {"bsSizeable", TFormBorderStyle::bsSizeable},
-                                                        {"bsDialog", TFormBorderStyle::bsDialog}}));
+    SetBorderStyle(
+        LayoutEnum<TFormBorderStyle>(value, {{"bsNone", TFormBorderStyle::bsNone},
+                                             {"bsSingle", TFormBorderStyle::bsSingle},
+                                             {"bsSizeable", TFormBorderStyle::bsSizeable},
+                                             {"bsDialog", TFormBorderStyle::bsDialog}}));
   } else if (name == "FormStyle") {
     SetFormStyle(LayoutEnum<TFormStyle>(
         value, {{"fsNormal", TFormStyle::fsNormal}, {"fsStayOnTop", TFormStyle::fsStayOnTop}}));

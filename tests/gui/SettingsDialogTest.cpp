@@ -60,7 +60,8 @@ struct LoadCase {
   int radio;
 };
 
-class SettingsLoadTest : public SettingsDialogTest, public ::testing::WithParamInterface<LoadCase> {};
+class SettingsLoadTest : public SettingsDialogTest,
+                         public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(SettingsLoadTest, LoadsTheFileIntoHiddenControlsAndRemembersThem) {
   Start(GetParam().settings);
@@ -77,7 +78,8 @@ TEST_P(SettingsLoadTest, LoadsTheFileIntoHiddenControlsAndRemembersThem) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsLoadTest,
     ::testing::Values(LoadCase{"", 0, "", 1},
-                      LoadCase{"[Window]\nColor=3\nImageFile=/nowhere/p.bmp\n", 3, "/nowhere/p.bmp", 1},
+                      LoadCase{"[Window]\nColor=3\nImageFile=/nowhere/p.bmp\n", 3, "/nowhere/p.bmp",
+                               1},
                       LoadCase{"[Window]\nColor=2\n[Protect]\nProtect=shift\n", 2, "", 2},
                       LoadCase{"[Window]\nColor=7\n[Protect]\nProtect=mouse\n", -1, "", 3},
                       LoadCase{"[Window]\nColor=-1\n[Protect]\nProtect=Mouse\n", -1, "", 1}));
@@ -96,6 +98,21 @@ TEST_F(SettingsDialogTest, MenuShowsItWithoutBlockingAndThePathFieldFollowsTheUs
   Pick(1);
   EXPECT_FALSE(Form3->LabeledEdit1->Enabled());
   EXPECT_TRUE(Form3->Button1->Enabled());
+}
+
+TEST_F(SettingsDialogTest, ASecondRequestWhileShownKeepsTheFocusWhereItIs) {
+  Start("");
+  Form1->C1->Click();
+  EXPECT_EQ(Form3->ActiveControl(), Form3->ComboBox1);
+  Form3->RadioButton2->SetFocus();
+  Form1->C1->Click();
+  EXPECT_TRUE(Form3->Visible());
+  EXPECT_EQ(Form3->ActiveControl(), Form3->RadioButton2);
+  // Hidden and shown again, it starts on its first control.
+  Form3->Button3->Click();
+  EXPECT_FALSE(Form3->Visible());
+  Form1->C1->Click();
+  EXPECT_EQ(Form3->ActiveControl(), Form3->ComboBox1);
 }
 
 TEST_F(SettingsDialogTest, BrowseFillsThePathOnlyWhenConfirmed) {
@@ -270,9 +287,8 @@ TEST_F(SettingsDialogTest, SavesTheDialogsValuesAndKeepsEveryOtherLine) {
   Form3->Button2->Click();
   Form1->N1->Click();  // black from the menu: the picture's path stays
   Form1->Exit1->Click();
-  EXPECT_EQ(ReadSettings(),
-            "; my settings\r\n[window]\r\ncolor = 0\r\nNote=keep me\r\nImageFile=" + bmp +
-                "\r\n\r\n[Other]\r\nx=1\r\n[Protect]\r\nProtect=mouse\r\n");
+  EXPECT_EQ(ReadSettings(), "; my settings\r\n[window]\r\ncolor = 0\r\nNote=keep me\r\nImageFile=" +
+                                bmp + "\r\n\r\n[Other]\r\nx=1\r\n[Protect]\r\nProtect=mouse\r\n");
 }
 
 TEST_F(SettingsDialogTest, ARefusedWriteIsReportedOnceAndTheProgramStillEnds) {
