@@ -5,13 +5,15 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@ char programName[] = "orvanta";
 char* argv[] = {programName, nullptr};
 
 std::unique_ptr<QApplication> application;
+std::unique_ptr<QTranslator> toolkitTranslator;
 std::unique_ptr<QSocketNotifier> terminationNotifier;
 int terminationPipe[2] = {-1, -1};
 
@@ -65,6 +68,17 @@ void MapWindowsFonts() {
                              {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
+// The interface is Japanese, and so are the toolkit's own texts: the file dialog's title,
+// labels and buttons, the standard context menu of a text field. Where the translations are
+// not installed these stay in English.
+void LoadToolkitTranslations() {
+  toolkitTranslator = std::make_unique<QTranslator>();
+  if (toolkitTranslator->load(QStringLiteral("qtbase_ja"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(toolkitTranslator.get());
+  }
+}
+
 // The program shows nothing but its windows: Qt's own diagnostics (a missing runtime folder,
 // a font fallback) are not for the user's terminal. Fatal ones still end the process.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -89,6 +103,7 @@ void backend::InitializeApplication(const std::string& title) {
   // Windows are shown and hidden by the program; hiding the last one must not end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   SetApplicationTitle(title);
+  LoadToolkitTranslations();
   MapWindowsFonts();
   WatchTerminationSignal();
 }
@@ -97,11 +112,12 @@ void backend::FinalizeApplication() {
   qt::EndStartingCover();
   terminationNotifier.reset();
   application.reset();
+  toolkitTranslator.reset();
 }
 
 void backend::SetApplicationTitle(const std::string& title) {
-  QGuiApplication::setApplicationName(
-      title.empty() ? QStringLiteral("orvanta") : qt::ToQString(title));
+  QGuiApplication::setApplicationName(title.empty() ? QStringLiteral("orvanta")
+                                                    : qt::ToQString(title));
 }
 
 void backend::SetApplicationVersion(const std::string& version) {
@@ -124,13 +140,20 @@ int backend::SystemMetric(int index) {
   const QRect screen = primary->geometry();
   const QRect desktop = primary->virtualGeometry();
   switch (index) {
-    case 0: return screen.width();
-    case 1: return screen.height();
-    case 76: return desktop.x();
-    case 77: return desktop.y();
-    case 78: return desktop.width();
-    case 79: return desktop.height();
-    default: return 0;
+    case 0:
+      return screen.width();
+    case 1:
+      return screen.height();
+    case 76:
+      return desktop.x();
+    case 77:
+      return desktop.y();
+    case 78:
+      return desktop.width();
+    case 79:
+      return desktop.height();
+    default:
+      return 0;
   }
 }
 

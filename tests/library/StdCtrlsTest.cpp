@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
 #include <cstdlib>
@@ -508,6 +512,29 @@ TEST_F(StdCtrlsTest, LabeledEditTakesTheUsersTyping) {
             "p"
             "画像");
   EXPECT_EQ(form->events.size(), 3u);
+}
+
+// The toolkit's own texts are Japanese like the rest of the interface.
+TEST_F(StdCtrlsTest, TheToolkitsOwnTextsAreJapanese) {
+  auto& line = form->Native<QLineEdit>("FileEdit");
+  const std::unique_ptr<QMenu> menu(line.createStandardContextMenu());
+  QStringList texts;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << action->text();
+  }
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(texts.first().startsWith(QString::fromUtf8("元に戻す(&U)")))
+      << texts.join(" | ").toStdString();
+
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "開く");
+
+  // The message boxes keep their plain "OK".
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Ok);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "OK");
 }
 
 TEST_F(StdCtrlsTest, EditLabelStandsLeftOfTheEditAndFollowsIt) {
