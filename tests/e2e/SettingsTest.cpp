@@ -29,7 +29,7 @@ namespace forms::e2e {
 namespace {
 
 const std::string kSettingsTitle = "Orvantaの設定";
-const std::string kOpenTitle = "Open";
+const std::string kOpenTitle = "開く";  // the toolkit's file dialog, in Japanese
 const std::string kErrorTitle = "エラー";
 const std::string kWarningTitle = "警告";
 const std::string kDefaultFile =
