@@ -157,6 +157,14 @@ int backend::SystemMetric(int index) {
   }
 }
 
+TRect backend::PrimaryMonitor() {
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return {};
+  const QRect screen = primary->geometry();
+  return {screen.left(), screen.top(), screen.left() + screen.width(),
+          screen.top() + screen.height()};
+}
+
 double backend::DevicePixelRatio() {
   const QScreen* primary = QGuiApplication::primaryScreen();
   return primary ? primary->devicePixelRatio() : 1.0;

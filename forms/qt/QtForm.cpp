@@ -82,8 +82,10 @@ void QtFormWidget::paintEvent(QPaintEvent* event) {
   centrePending_ = false;
   const int outerWidth = form_.Width() + frame.left() + frame.right();
   const int outerHeight = form_.Height() + frame.top() + frame.bottom();
-  form_.SetBounds((backend::SystemMetric(0) - outerWidth) / 2,
-                  (backend::SystemMetric(1) - outerHeight) / 2, form_.Width(), form_.Height());
+  const TRect monitor = backend::PrimaryMonitor();
+  form_.SetBounds(monitor.left + (monitor.Width() - outerWidth) / 2,
+                  monitor.top + (monitor.Height() - outerHeight) / 2, form_.Width(),
+                  form_.Height());
 }
 
 bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {
