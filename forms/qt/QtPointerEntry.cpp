@@ -1,10 +1,14 @@
 // Pointer entries as the user makes them: a closed pop-up's pointer is no new entry.
 #include "forms/qt/QtPointerEntry.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QWidget>
+
+#include "forms/qt/QtBackend.h"
 
 namespace forms::qt {
 
@@ -18,8 +22,32 @@ bool PointerEntry::IsNew() {
   return !wasInside;
 }
 
+namespace {
+
+// On X11: whether the top-level window under the pointer is `window`, or the frame the window
+// manager put around it, and not another window above it. True where it cannot be told.
+bool OnTopUnderPointer(QWidget& window) {
+  xcb_connection_t* connection = XcbConnection();
+  if (!connection) return true;
+  xcb_window_t top = static_cast<xcb_window_t>(window.winId());
+  XcbReply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr));
+  if (!tree) return true;
+  const xcb_window_t root = tree->root;
+  while (tree && tree->parent != root && tree->parent != XCB_NONE) {
+    top = tree->parent;
+    tree.reset(xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr));
+  }
+  const XcbReply<xcb_query_pointer_reply_t> pointer(
+      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
+  return !pointer || pointer->child == top;
+}
+
+}  // namespace
+
 bool PointerEntry::PointerOverWidget() const {
-  return widget_.isVisible() && widget_.rect().contains(widget_.mapFromGlobal(QCursor::pos()));
+  return widget_.isVisible() && widget_.rect().contains(widget_.mapFromGlobal(QCursor::pos())) &&
+         OnTopUnderPointer(*widget_.window());
 }
 
 bool PointerEntry::eventFilter(QObject* watched, QEvent* event) {

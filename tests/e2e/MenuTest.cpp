@@ -339,6 +339,20 @@ TEST_P(MenuGateTest, StaysOpenAfterAMenuUntilTheNextEntry) {
   ExpectTheRequestIgnored();
 }
 
+// The pointer left for another window while the menu was open: coming back is an entry.
+TEST_P(MenuGateTest, ClosesWhenThePointerCameBackFromAWindowChosenDuringTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam().shows, GetParam().protect));
+  ASSERT_TRUE(EnterCoverAt(ClickPoint()));
+  PressKey(X(), XK_Shift_L);
+  ClickButton(X(), kRightButton);
+  ASSERT_TRUE(ExpectMenuAt(ClickPoint()));
+  MovePointer(X(), overlay_->Centre());
+  ASSERT_TRUE(CloseMenu());
+  ASSERT_TRUE(EnterCoverAt(ClickPoint()));
+  ClickButton(X(), kRightButton);
+  ExpectTheRequestIgnored();
+}
+
 INSTANTIATE_TEST_SUITE_P(Protection, MenuGateTest,
                          ::testing::Values(GateCase{Shows::kBlack, "shift"},
                                            GateCase{Shows::kPicture, "mouse"}),
