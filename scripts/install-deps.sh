@@ -6,6 +6,8 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev libtiff-dev libpng-dev
+  # the toolkit's own texts (file dialog, standard context menus) in Japanese
+  qt6-translations-l10n
   # xcb: the Qt backend sets a window's first frame as its X background and covers the
   # screen while Qt starts (RandR tells the monitors; SHAPE lets clicks through)
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-shape0-dev

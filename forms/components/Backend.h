@@ -47,6 +47,8 @@ std::optional<std::string> ExecuteOpenPictureDialog(const std::string& start,
 // The system metric with the Windows index (0 primary screen width, 1 its height,
 // 76/77 the virtual desktop's left/top), in the units of window bounds.
 int SystemMetric(int index);
+// The primary monitor's rectangle in the units of window bounds.
+TRect PrimaryMonitor();
 // How many device pixels one unit of window bounds has (1 unless the screen is scaled).
 double DevicePixelRatio();
 // The primary screen's size in device pixels, asked of the display directly, so it may be

@@ -55,12 +55,15 @@ void TForm::Show() {
     const TRect frame = peer_->FrameExtents();
     const int outerWidth = Width() + frame.left + frame.right;
     const int outerHeight = Height() + frame.top + frame.bottom;
-    SetBounds((GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2,
-              (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2, Width(), Height());
+    const TRect monitor = PrimaryMonitorRect();
+    SetBounds(monitor.left + (monitor.Width() - outerWidth) / 2,
+              monitor.top + (monitor.Height() - outerHeight) / 2, Width(), Height());
   }
   shownBefore_ = true;
+  // A window shown already is only brought forward; its focus stays where the user left it.
+  const bool wasVisible = Visible();
   SetVisible(true);
-  FocusFirstControl();
+  if (!wasVisible) FocusFirstControl();
   BringToFront();
 }
 

@@ -7,4 +7,6 @@ namespace forms {
 
 int GetSystemMetrics(SystemMetric metric) { return backend::SystemMetric(metric); }
 
+TRect PrimaryMonitorRect() { return backend::PrimaryMonitor(); }
+
 }  // namespace forms

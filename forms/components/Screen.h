@@ -1,6 +1,8 @@
 // System metrics: the screens' sizes and positions, in the units of window bounds.
 #pragma once
 
+#include "forms/Types.h"
+
 namespace forms {
 
 // The Windows indexes of the metrics, so the numbers mean the same on every platform.
@@ -14,5 +16,9 @@ enum SystemMetric {
 };
 
 int GetSystemMetrics(SystemMetric metric);
+
+// The primary monitor's rectangle, which windows centred on the screen are centred in. On
+// Windows it starts at (0,0); on X11 it need not (a monitor may lie to its left or above).
+TRect PrimaryMonitorRect();
 
 }  // namespace forms

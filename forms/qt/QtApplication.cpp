@@ -10,9 +10,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,7 @@ class GuardedApplication : public QApplication {
 };
 
 std::unique_ptr<QApplication> application;
+std::unique_ptr<QTranslator> toolkitTranslator;
 std::unique_ptr<QSocketNotifier> terminationNotifier;
 int terminationPipe[2] = {-1, -1};
 
@@ -125,6 +128,17 @@ void MapWindowsFonts() {
                              {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
+// The interface is Japanese, and so are the toolkit's own texts: the file dialog's title,
+// labels and buttons, the standard context menu of a text field. Where the translations are
+// not installed these stay in English.
+void LoadToolkitTranslations() {
+  toolkitTranslator = std::make_unique<QTranslator>();
+  if (toolkitTranslator->load(QStringLiteral("qtbase_ja"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(toolkitTranslator.get());
+  }
+}
+
 // The program shows nothing but its windows: Qt's own diagnostics (a missing runtime folder,
 // a font fallback) are not for the user's terminal. Fatal ones still end the process.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -154,6 +168,7 @@ void backend::InitializeApplication(const std::string& title) {
   // Windows are shown and hidden by the program; hiding the last one must not end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   SetApplicationTitle(title);
+  LoadToolkitTranslations();
   MapWindowsFonts();
   WatchTerminationSignals();
 }
@@ -162,6 +177,7 @@ void backend::FinalizeApplication() {
   qt::EndStartingCover();
   terminationNotifier.reset();
   application.reset();
+  toolkitTranslator.reset();
 }
 
 void backend::SetApplicationTitle(const std::string& title) {
@@ -208,6 +224,14 @@ int backend::SystemMetric(int index) {
     default:
       return 0;
   }
+}
+
+TRect backend::PrimaryMonitor() {
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return {};
+  const QRect screen = primary->geometry();
+  return {screen.left(), screen.top(), screen.left() + screen.width(),
+          screen.top() + screen.height()};
 }
 
 double backend::DevicePixelRatio() {

@@ -12,8 +12,9 @@ namespace qt {
 QtComboBoxPeer::QtComboBoxPeer(TComboBox& comboBox, QWidget& parent)
     : QtControlPeer(comboBox, new QComboBox(&parent)) {
   widget_->setEditable(false);
-  // The signal also fires for the program's changes; those are pushed muted below.
-  QObject::connect(widget_.data(), &QComboBox::currentIndexChanged, widget_.data(),
+  // Every pick of the user, by the drop-down list, the keyboard or the wheel, including a
+  // pick of the entry already shown; the program's own changes do not raise it.
+  QObject::connect(widget_.data(), &QComboBox::activated, widget_.data(),
                    [&comboBox](int index) { comboBox.HandleChange(index); });
 }
 

@@ -13,6 +13,7 @@
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtFirstFrame.h"
 #include "forms/qt/QtFullScreen.h"
+#include "forms/qt/QtPointerEntry.h"
 
 namespace forms {
 namespace qt {
@@ -45,7 +46,8 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-QtFormWidget::QtFormWidget(TForm& form) : QWidget(nullptr, FlagsFor(form)), form_(form) {
+QtFormWidget::QtFormWidget(TForm& form)
+    : QWidget(nullptr, FlagsFor(form)), form_(form), entry_(new PointerEntry(*this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAutoFillBackground(true);
   // Key preview: the form sees every key of its window before the focused control does.
@@ -60,7 +62,7 @@ void QtFormWidget::closeEvent(QCloseEvent* event) {
 
 void QtFormWidget::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  form_.HandleMouseEnter();
+  if (entry_->IsNew()) form_.HandleMouseEnter();
 }
 
 void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
@@ -80,8 +82,10 @@ void QtFormWidget::paintEvent(QPaintEvent* event) {
   centrePending_ = false;
   const int outerWidth = form_.Width() + frame.left() + frame.right();
   const int outerHeight = form_.Height() + frame.top() + frame.bottom();
-  form_.SetBounds((backend::SystemMetric(0) - outerWidth) / 2,
-                  (backend::SystemMetric(1) - outerHeight) / 2, form_.Width(), form_.Height());
+  const TRect monitor = backend::PrimaryMonitor();
+  form_.SetBounds(monitor.left + (monitor.Width() - outerWidth) / 2,
+                  monitor.top + (monitor.Height() - outerHeight) / 2, form_.Width(),
+                  form_.Height());
 }
 
 bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,8 @@
 
 namespace forms::qt {
 
+class PointerEntry;
+
 class QtFormWidget : public QWidget {
   Q_OBJECT
 
@@ -27,6 +29,7 @@ class QtFormWidget : public QWidget {
 
  private:
   TForm& form_;
+  PointerEntry* entry_;  // owned by the widget
   bool centrePending_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtCanvas.h"
 #include "forms/qt/QtForm.h"
+#include "forms/qt/QtPointerEntry.h"
 #include "forms/qt/QtSharedImage.h"
 
 namespace forms {
@@ -110,7 +111,8 @@ void DrawAsDecoded(const TGraphic& graphic, QImage& image, QSize target) {
 constexpr qsizetype kBandedPixels = qsizetype{1} << 20;
 }  // namespace
 
-QtImageWidget::QtImageWidget(TImage& image, QWidget* parent) : QWidget(parent), image_(image) {
+QtImageWidget::QtImageWidget(TImage& image, QWidget* parent)
+    : QWidget(parent), image_(image), entry_(new PointerEntry(*this)) {
   // Where the graphic leaves pixels uncovered (an empty picture, transparent icon areas),
   // the window's colour shows through.
   setAttribute(Qt::WA_TranslucentBackground, false);
@@ -160,8 +162,8 @@ void QtImageWidget::RenderCache() {
   // where the X server can read it in place.
   QImage image = CoversItself() ? SharedImage(target * ratio, QImage::Format_RGB32) : QImage();
   if (image.isNull()) {
-    image = LargeImage(target * ratio, CoversItself() ? QImage::Format_RGB32
-                                                      : QImage::Format_ARGB32_Premultiplied);
+    image = LargeImage(target * ratio,
+                       CoversItself() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   }
   image.setDevicePixelRatio(ratio);
   if (!CoversItself()) image.fill(Qt::transparent);
@@ -190,7 +192,7 @@ void QtImageWidget::paintEvent(QPaintEvent*) {
 
 void QtImageWidget::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  image_.HandleMouseEnter();
+  if (entry_->IsNew()) image_.HandleMouseEnter();
 }
 
 void QtImageWidget::contextMenuEvent(QContextMenuEvent* event) {

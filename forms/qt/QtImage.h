@@ -10,6 +10,8 @@
 
 namespace forms::qt {
 
+class PointerEntry;
+
 class QtImageWidget : public QWidget {
   Q_OBJECT
 
@@ -40,6 +42,7 @@ class QtImageWidget : public QWidget {
   void UpdateOpacity();
 
   TImage& image_;
+  PointerEntry* entry_;  // owned by the widget
   const TGraphic* graphic_ = nullptr;
   bool stretch_ = false;
   QImage cache_;

@@ -148,6 +148,11 @@ int backend::SystemMetric(int index) {
   }
 }
 
+// The primary monitor is the one whose top-left corner is the desktop's origin.
+TRect backend::PrimaryMonitor() {
+  return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
 // The manifest declares the program DPI-aware: window bounds are device pixels.
 double backend::DevicePixelRatio() { return 1.0; }
 

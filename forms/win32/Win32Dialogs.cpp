@@ -13,7 +13,9 @@
 #include "forms/win32/Win32Form.h"
 #include "forms/win32/Win32MessageLoop.h"
 
+// clang-format off
 #include <dlgs.h>  // after the system headers it needs
+// clang-format on
 
 namespace forms {
 namespace win32 {
@@ -187,11 +189,14 @@ UINT_PTR CALLBACK PreviewHook(HWND child, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-// "Label\0patterns\0...\0\0", the filter list the dialog takes.
+// "Label (patterns)\0patterns\0...\0\0", the filter list the dialog takes; each entry
+// shows its patterns after its label, as the system's picture dialogs write them
+// ("JPEG Image File (*.jpg)").
 std::wstring FilterList(const std::vector<FileFilter>& filter) {
   std::wstring list;
   for (const FileFilter& entry : filter) {
-    list += ToWide(entry.label) + L'\0' + ToWide(entry.patterns) + L'\0';
+    list +=
+        ToWide(entry.label + " (" + entry.patterns + ")") + L'\0' + ToWide(entry.patterns) + L'\0';
   }
   return list + L'\0';
 }

@@ -171,6 +171,21 @@ class MenuTest : public DesktopTest {
 
   Point ClickPoint() const { return {Width() / 3, Height() / 4}; }
 
+  // Nothing to wait for when nothing should happen, so a request that must open the menu
+  // follows; input is handled in order, so once its menu is up the request before it has been
+  // handled too. A menu that request opened wrongly would still be there instead, or, had it
+  // grabbed the keyboard in time, the probe key W would have chosen its white item.
+  void ExpectTheRequestIgnored() {
+    PressKey(X(), XK_w);
+    ASSERT_TRUE(EnterCoverAt(ClickPoint()));
+    PressKey(X(), XK_Shift_L);
+    PressKey(X(), XK_Menu);
+    EXPECT_TRUE(ExpectMenuAt({0, 0})) << "the follow-up request (entry, Shift, Menu key)";
+    EXPECT_TRUE(WaitForPixels(X(), {Untouched(shows_)}, 0, Millis{0}))
+        << "the probe key chose an item: the request before it opened the menu";
+    EXPECT_TRUE(CloseMenu());
+  }
+
   // With ORVANTA_E2E_SCREENSHOTS set to a folder, saves the screen there as `name`.png.
   static void Screenshot(const std::string& name) {
     const char* folder = std::getenv("ORVANTA_E2E_SCREENSHOTS");
@@ -258,18 +273,7 @@ TEST_P(MenuFlagTest, OpensOnlyWhenNotProtected) {
     EXPECT_TRUE(WaitForPixels(X(), Showing(c.shows)));
     return;
   }
-  // Nothing to wait for when nothing should happen, so a request that must open the menu
-  // follows; input is handled in order, so once its menu is up the first request has been
-  // handled too. A menu the first request opened wrongly would still be there instead, or,
-  // had it grabbed the keyboard in time, the probe key W would have chosen its white item.
-  PressKey(X(), XK_w);
-  ASSERT_TRUE(EnterCoverAt(ClickPoint()));
-  PressKey(X(), XK_Shift_L);
-  PressKey(X(), XK_Menu);
-  EXPECT_TRUE(ExpectMenuAt({0, 0})) << "the follow-up request (entry, Shift, Menu key)";
-  EXPECT_TRUE(WaitForPixels(X(), {Untouched(c.shows)}, 0, Millis{0}))
-      << "the probe key chose an item: the first request opened the menu";
-  EXPECT_TRUE(CloseMenu());
+  ExpectTheRequestIgnored();
 }
 
 // E: the pointer enters the cover from the overlay; S: Shift pressed there; O: Shift pressed
@@ -302,6 +306,59 @@ INSTANTIATE_TEST_SUITE_P(Protection, MenuFlagTest, ::testing::Values(
   FlagCase{"MouseMenuKeyAfterShift", Shows::kBlack,   "mouse", {E, S},    kMenuKey,         true}),
   [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// ---------------------------------------------------------------------------------------
+// Once Shift has lifted the protection, right clicks keep opening the menu until the pointer
+// leaves the cover and enters it again. The menu closing under a pointer that stays where it
+// is, is no new entry.
+
+struct GateCase {
+  Shows shows;
+  const char* protect;
+  friend void PrintTo(const GateCase& c, std::ostream* out) {
+    *out << Name(c.shows) << "_" << c.protect;
+  }
+};
+
+class MenuGateTest : public MenuTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(MenuGateTest, StaysOpenAfterAMenuUntilTheNextEntry) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam().shows, GetParam().protect));
+  ASSERT_TRUE(EnterCoverAt(ClickPoint()));
+  PressKey(X(), XK_Shift_L);
+  for (const char* attempt : {"first", "second", "third"}) {
+    ClickButton(X(), kRightButton);
+    ASSERT_TRUE(ExpectMenuAt(ClickPoint())) << "the " << attempt << " right click after Shift";
+    ASSERT_TRUE(CloseMenu());
+    // The program sees the menu go before the next click arrives.
+    ASSERT_TRUE(WaitForClientToCatchUp(X(), Cover()));
+  }
+  // A real leave and entry closes the gate again.
+  ASSERT_TRUE(EnterCoverAt(ClickPoint()));
+  ClickButton(X(), kRightButton);
+  ExpectTheRequestIgnored();
+}
+
+// The pointer left for another window while the menu was open: coming back is an entry.
+TEST_P(MenuGateTest, ClosesWhenThePointerCameBackFromAWindowChosenDuringTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam().shows, GetParam().protect));
+  ASSERT_TRUE(EnterCoverAt(ClickPoint()));
+  PressKey(X(), XK_Shift_L);
+  ClickButton(X(), kRightButton);
+  ASSERT_TRUE(ExpectMenuAt(ClickPoint()));
+  MovePointer(X(), overlay_->Centre());
+  ASSERT_TRUE(CloseMenu());
+  ASSERT_TRUE(EnterCoverAt(ClickPoint()));
+  ClickButton(X(), kRightButton);
+  ExpectTheRequestIgnored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Protection, MenuGateTest,
+                         ::testing::Values(GateCase{Shows::kBlack, "shift"},
+                                           GateCase{Shows::kPicture, "mouse"}),
+                         [](const auto& info) {
+                           return std::string(Name(info.param.shows)) + "_" + info.param.protect;
+                         });
 
 // ---------------------------------------------------------------------------------------
 // The colour items, chosen by their access keys.

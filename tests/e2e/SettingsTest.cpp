@@ -23,6 +23,7 @@
 #include "support/ScreenPixels.h"
 #include "support/Screenshot.h"
 #include "support/TempFolder.h"
+#include "support/TestBmp.h"
 #include "support/TextEntry.h"
 #include "support/WindowActions.h"
 #include "support/WindowQueries.h"
@@ -30,7 +31,7 @@ namespace forms::e2e {
 namespace {
 
 const std::string kSettingsTitle = "Orvantaの設定";
-const std::string kOpenTitle = "Open";
+const std::string kOpenTitle = "開く";  // the toolkit's file dialog, in Japanese
 const std::string kErrorTitle = "エラー";
 const std::string kWarningTitle = "警告";
 const std::string kDefaultFile =
@@ -354,6 +355,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
+
+// Started on the picture entry, the path field stays disabled until the user picks an entry
+// from the list; choosing the entry it already shows is such a pick.
+TEST_F(SettingsTest, PickingTheShownEntryAgainEnablesThePathField) {
+  TempFolder pictures("orvanta-e2e-pictures");
+  const auto picture = pictures.WriteFile("grey.bmp", MakeBmp24(4, 4, [](int, int) {
+                                            return Rgb{128, 128, 128};
+                                          }));
+  auto app = Launch("[Window]\nColor=3\nImageFile=" + picture.string() + "\n");
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(Rgb{128, 128, 128})));
+
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(WaitUntilPointerFree(X()));
+  EXPECT_FALSE(PathFieldShowsText(dialog)) << "the path field is enabled before any pick";
+  ASSERT_NO_FATAL_FAILURE(PickListEnd(cover, dialog, XK_End));  // "画像を表示する" again
+  EXPECT_TRUE(PollUntil(kWindowTimeout, [&] { return PathFieldShowsText(dialog); }))
+      << "the path field stays disabled after the pick";
+  PressKey(X(), XK_Escape);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+}
 
 TEST_F(SettingsTest, CancelLeavesTheCoverAndTheSavedValuesAsTheyWere) {
   const std::string start_path = "/nowhere/start.bmp";

@@ -43,10 +43,14 @@ class ContextMenuTest : public CoverFixture {
 TEST_F(ContextMenuTest, HasTheEightItemsInOrder) {
   StartProgram();
   const std::vector<std::pair<TMenuItem*, const char*>> expected = {
-      {Form1->N1, "真っ黒にする(&B)"}, {Form1->W1, "真っ白にする(&W)"},
-      {Form1->D1, "ウインドウ色(&D)"}, {Form1->N2, "-"},
-      {Form1->C1, "設定(&C)"},         {Form1->N3, "-"},
-      {Form1->About1, "バージョン情報(&A)"}, {Form1->Exit1, "終了(&X)"}};
+      {Form1->N1, "真っ黒にする(&B)"},
+      {Form1->W1, "真っ白にする(&W)"},
+      {Form1->D1, "ウインドウ色(&D)"},
+      {Form1->N2, "-"},
+      {Form1->C1, "設定(&C)"},
+      {Form1->N3, "-"},
+      {Form1->About1, "バージョン情報(&A)"},
+      {Form1->Exit1, "終了(&X)"}};
   ASSERT_EQ(Form1->PopupMenu1->Items().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(Form1->PopupMenu1->Items()[i], expected[i].first) << i;
@@ -76,6 +80,7 @@ struct FlagCase {
   const char* name;
   const char* protect;
   std::vector<Step> steps;
+  friend void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MenuFlagTest : public ContextMenuTest, public ::testing::WithParamInterface<FlagCase> {};
@@ -91,7 +96,8 @@ TEST_P(MenuFlagTest, OpensTheMenuOnlyWhileTheFlagIsOn) {
     if (const auto* press = std::get_if<Press>(&step)) {
       Form1->HandleKeyDown(press->key, {press->key == VK_SHIFT, false, false});
     }
-    if (const auto* change = std::get_if<SetProtection>(&step)) Form1->ShiftMenu = change->shiftMenu;
+    if (const auto* change = std::get_if<SetProtection>(&step))
+      Form1->ShiftMenu = change->shiftMenu;
     if (const auto* click = std::get_if<RightClick>(&step)) {
       Form1->Image1->HandleContextPopup({40, 30}, false);
       if (click->opens) ++expectedOpen;
@@ -105,9 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FlagCase{"OffAsLaidOut", "none", {RightClick{false}}},
         FlagCase{"NoneEntryOpens", "none", {EnterForm{}, RightClick{true}, RightClick{true}}},
-        FlagCase{"NoneShiftChangesNothing",
-                 "none",
-                 {EnterImage{}, Press{VK_SHIFT}, RightClick{true}}},
+        FlagCase{
+            "NoneShiftChangesNothing", "none", {EnterImage{}, Press{VK_SHIFT}, RightClick{true}}},
         FlagCase{"NoneShiftBeforeEntryDoesNotOpen", "none", {Press{VK_SHIFT}, RightClick{false}}},
         FlagCase{"ShiftNeedsShift",
                  "shift",
@@ -121,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {Press{VK_SHIFT}, EnterForm{}, RightClick{false}}},
         FlagCase{"MouseAsShift",
                  "mouse",
-                 {EnterImage{}, RightClick{false}, Press{VK_SHIFT}, RightClick{true},
-                  EnterForm{}, RightClick{false}}},
-        FlagCase{"ProtectionChangeTakesEffectAtNextEntry",
-                 "shift",
-                 {EnterForm{}, SetProtection{false}, RightClick{false}, EnterForm{},
-                  RightClick{true}, SetProtection{true}, RightClick{true}, EnterImage{},
-                  RightClick{false}}}),
+                 {EnterImage{}, RightClick{false}, Press{VK_SHIFT}, RightClick{true}, EnterForm{},
+                  RightClick{false}}},
+        FlagCase{
+            "ProtectionChangeTakesEffectAtNextEntry",
+            "shift",
+            {EnterForm{}, SetProtection{false}, RightClick{false}, EnterForm{}, RightClick{true},
+             SetProtection{true}, RightClick{true}, EnterImage{}, RightClick{false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContextMenuTest, OpensAtThePointerOrForTheKeyboardAtTheTopLeftCorner) {

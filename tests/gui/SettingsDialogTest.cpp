@@ -54,13 +54,16 @@ class SettingsDialogTest : public CoverFixture {
 };
 
 struct LoadCase {
+  const char* name;
   const char* settings;
   int index;
   const char* imageFile;
   int radio;
+  friend void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class SettingsLoadTest : public SettingsDialogTest, public ::testing::WithParamInterface<LoadCase> {};
+class SettingsLoadTest : public SettingsDialogTest,
+                         public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(SettingsLoadTest, LoadsTheFileIntoHiddenControlsAndRemembersThem) {
   Start(GetParam().settings);
@@ -76,11 +79,14 @@ TEST_P(SettingsLoadTest, LoadsTheFileIntoHiddenControlsAndRemembersThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsLoadTest,
-    ::testing::Values(LoadCase{"", 0, "", 1},
-                      LoadCase{"[Window]\nColor=3\nImageFile=/nowhere/p.bmp\n", 3, "/nowhere/p.bmp", 1},
-                      LoadCase{"[Window]\nColor=2\n[Protect]\nProtect=shift\n", 2, "", 2},
-                      LoadCase{"[Window]\nColor=7\n[Protect]\nProtect=mouse\n", -1, "", 3},
-                      LoadCase{"[Window]\nColor=-1\n[Protect]\nProtect=Mouse\n", -1, "", 1}));
+    ::testing::Values(
+        LoadCase{"NoFile", "", 0, "", 1},
+        LoadCase{"Picture", "[Window]\nColor=3\nImageFile=/nowhere/p.bmp\n", 3, "/nowhere/p.bmp",
+                 1},
+        LoadCase{"ButtonFaceShift", "[Window]\nColor=2\n[Protect]\nProtect=shift\n", 2, "", 2},
+        LoadCase{"PastTheListMouse", "[Window]\nColor=7\n[Protect]\nProtect=mouse\n", -1, "", 3},
+        LoadCase{"MinusOneWrongCase", "[Window]\nColor=-1\n[Protect]\nProtect=Mouse\n", -1, "", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsDialogTest, MenuShowsItWithoutBlockingAndThePathFieldFollowsTheUsersPick) {
   Start("[Window]\nColor=3\nImageFile=/nowhere/p.bmp\n");
@@ -98,6 +104,21 @@ TEST_F(SettingsDialogTest, MenuShowsItWithoutBlockingAndThePathFieldFollowsTheUs
   EXPECT_TRUE(Form3->Button1->Enabled());
 }
 
+TEST_F(SettingsDialogTest, ASecondRequestWhileShownKeepsTheFocusWhereItIs) {
+  Start("");
+  Form1->C1->Click();
+  EXPECT_EQ(Form3->ActiveControl(), Form3->ComboBox1);
+  Form3->RadioButton2->SetFocus();
+  Form1->C1->Click();
+  EXPECT_TRUE(Form3->Visible());
+  EXPECT_EQ(Form3->ActiveControl(), Form3->RadioButton2);
+  // Hidden and shown again, it starts on its first control.
+  Form3->Button3->Click();
+  EXPECT_FALSE(Form3->Visible());
+  Form1->C1->Click();
+  EXPECT_EQ(Form3->ActiveControl(), Form3->ComboBox1);
+}
+
 TEST_F(SettingsDialogTest, BrowseFillsThePathOnlyWhenConfirmed) {
   Start("");
   browseAnswer = "/pictures/a.jpg";
@@ -109,11 +130,13 @@ TEST_F(SettingsDialogTest, BrowseFillsThePathOnlyWhenConfirmed) {
 }
 
 struct ApplyCase {
+  const char* name;
   int index;
   int radio;
   TColor color;
   bool shiftMenu;
   TCursor cursor;
+  friend void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SettingsApplyTest : public SettingsDialogTest,
@@ -136,9 +159,11 @@ TEST_P(SettingsApplyTest, OkAppliesModeAndProtectionAndHides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SettingsApplyTest,
-                         ::testing::Values(ApplyCase{0, 1, clBlack, false, crDefault},
-                                           ApplyCase{1, 2, clWhite, true, crDefault},
-                                           ApplyCase{2, 3, clBtnFace, true, crNone}));
+                         ::testing::Values(ApplyCase{"BlackNone", 0, 1, clBlack, false, crDefault},
+                                           ApplyCase{"WhiteShift", 1, 2, clWhite, true, crDefault},
+                                           ApplyCase{"ButtonFaceMouse", 2, 3, clBtnFace, true,
+                                                     crNone}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsDialogTest, OkWithoutAPictureWarnsAndResetsTheListOnly) {
   Start("[Window]\nColor=1\n");
@@ -309,9 +334,8 @@ TEST_F(SettingsDialogTest, SavesTheDialogsValuesAndKeepsEveryOtherLine) {
   Form3->Button2->Click();
   Form1->N1->Click();  // black from the menu: the picture's path stays
   Form1->Exit1->Click();
-  EXPECT_EQ(ReadSettings(),
-            "; my settings\r\n[window]\r\ncolor = 0\r\nNote=keep me\r\nImageFile=" + bmp +
-                "\r\n\r\n[Other]\r\nx=1\r\n[Protect]\r\nProtect=mouse\r\n");
+  EXPECT_EQ(ReadSettings(), "; my settings\r\n[window]\r\ncolor = 0\r\nNote=keep me\r\nImageFile=" +
+                                bmp + "\r\n\r\n[Other]\r\nx=1\r\n[Protect]\r\nProtect=mouse\r\n");
 }
 
 TEST_F(SettingsDialogTest, ARefusedWriteIsReportedOnceAndTheProgramStillEnds) {

@@ -48,9 +48,11 @@ TEST_F(CoverStartTest, WithoutSettingsFileTheCoverIsBlackAndUnprotected) {
 }
 
 struct ColorCase {
+  const char* name;
   const char* stored;
   TColor color;
   bool imageVisible;
+  friend void PrintTo(const ColorCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CoverColorTest : public CoverFixture, public ::testing::WithParamInterface<ColorCase> {};
@@ -66,16 +68,22 @@ TEST_P(CoverColorTest, AppliesTheStoredDisplayMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CoverColorTest,
-    ::testing::Values(ColorCase{"0", clBlack, false}, ColorCase{"1", clWhite, false},
-                      ColorCase{"2", clBtnFace, false}, ColorCase{"0x2", clBtnFace, false},
-                      ColorCase{"$1", clWhite, false}, ColorCase{"two", clBlack, false},
+    ::testing::Values(ColorCase{"Black", "0", clBlack, false},
+                      ColorCase{"White", "1", clWhite, false},
+                      ColorCase{"ButtonFace", "2", clBtnFace, false},
+                      ColorCase{"HexButtonFace", "0x2", clBtnFace, false},
+                      ColorCase{"DollarHexWhite", "$1", clWhite, false},
+                      ColorCase{"NotANumber", "two", clBlack, false},
                       // No display mode selected: the layout's colour and an empty picture.
-                      ColorCase{"7", clBtnFace, true}, ColorCase{"-1", clBtnFace, true}));
+                      ColorCase{"PastTheList", "7", clBtnFace, true},
+                      ColorCase{"MinusOne", "-1", clBtnFace, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ProtectCase {
   const char* stored;
   bool shiftMenu;
   TCursor cursor;
+  friend void PrintTo(const ProtectCase& c, std::ostream* out) { *out << '"' << c.stored << '"'; }
 };
 
 class CoverProtectTest : public CoverFixture, public ::testing::WithParamInterface<ProtectCase> {};
@@ -87,13 +95,15 @@ TEST_P(CoverProtectTest, AppliesTheStoredProtectionWithExactLetterCase) {
   EXPECT_EQ(Form1->Cursor(), GetParam().cursor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CoverProtectTest,
-                         ::testing::Values(ProtectCase{"none", false, crDefault},
-                                           ProtectCase{"shift", true, crDefault},
-                                           ProtectCase{"mouse", true, crNone},
-                                           ProtectCase{"Shift", false, crDefault},
-                                           ProtectCase{"MOUSE", false, crDefault},
-                                           ProtectCase{"", false, crDefault}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, CoverProtectTest,
+    ::testing::Values(ProtectCase{"none", false, crDefault}, ProtectCase{"shift", true, crDefault},
+                      ProtectCase{"mouse", true, crNone}, ProtectCase{"Shift", false, crDefault},
+                      ProtectCase{"MOUSE", false, crDefault}, ProtectCase{"", false, crDefault}),
+    [](const auto& info) {
+      const std::string stored = info.param.stored;
+      return stored.empty() ? std::string("Empty") : stored;
+    });
 
 TEST_F(CoverStartTest, ShowsAStoredBitmapStretchedOverTheButtonFace) {
   const std::string path = WritePicture("four.bmp", WriteBmp24(FourColours()));
@@ -111,6 +121,7 @@ TEST_F(CoverStartTest, ShowsAStoredBitmapStretchedOverTheButtonFace) {
 struct BrokenPictureCase {
   const char* name;
   const char* imageFile;  // "$" stands for the picture folder
+  friend void PrintTo(const BrokenPictureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CoverBrokenPictureTest : public CoverFixture,
@@ -154,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RouteCase {
   const char* name;
   bool jpegRoute;
+  friend void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PictureRouteTest : public CoverFixture, public ::testing::WithParamInterface<RouteCase> {};

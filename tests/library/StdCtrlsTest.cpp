@@ -2,16 +2,21 @@
 // show, and which actions reach the program's handlers.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
 #include <cstdlib>
@@ -33,8 +38,7 @@
 namespace forms {
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
 
 constexpr char kLongJapanese[] =
     "画像ファイルが見つからないため、表示する色を黒に切り替えました。"
@@ -476,6 +480,14 @@ TEST_F(StdCtrlsTest, ComboBoxReportsOnlyTheUsersPicks) {
   EXPECT_EQ(combo.Text(), "b");
   EXPECT_EQ(form->events, (std::vector<std::string>{"ModeCombo"}));
 
+  // Choosing the entry already shown from the drop-down list is a pick as well.
+  widget.showPopup();
+  ASSERT_TRUE(widget.view()->isVisible());
+  Press(*widget.view(), Qt::Key_Return);
+  EXPECT_FALSE(widget.view()->isVisible());
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  EXPECT_EQ(form->events, (std::vector<std::string>{"ModeCombo", "ModeCombo"}));
+
   EXPECT_THROW(combo.SetItemIndex(3), Exception);
   EXPECT_THROW(combo.SetItemIndex(-2), Exception);
   EXPECT_EQ(combo.ItemIndex(), 1);
@@ -500,6 +512,29 @@ TEST_F(StdCtrlsTest, LabeledEditTakesTheUsersTyping) {
             "p"
             "画像");
   EXPECT_EQ(form->events.size(), 3u);
+}
+
+// The toolkit's own texts are Japanese like the rest of the interface.
+TEST_F(StdCtrlsTest, TheToolkitsOwnTextsAreJapanese) {
+  auto& line = form->Native<QLineEdit>("FileEdit");
+  const std::unique_ptr<QMenu> menu(line.createStandardContextMenu());
+  QStringList texts;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << action->text();
+  }
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(texts.first().startsWith(QString::fromUtf8("元に戻す(&U)")))
+      << texts.join(" | ").toStdString();
+
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "開く");
+
+  // The message boxes keep their plain "OK".
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Ok);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "OK");
 }
 
 TEST_F(StdCtrlsTest, EditLabelStandsLeftOfTheEditAndFollowsIt) {

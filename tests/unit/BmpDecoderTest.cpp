@@ -67,7 +67,8 @@ TEST_P(HeaderVersion, DecodesTrueColourPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, HeaderVersion,
-                         ::testing::Values(12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u));
+                         ::testing::Values(12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u),
+                         [](const auto& info) { return "Header" + std::to_string(info.param); });
 
 // --- Every depth, with an odd width so that row padding matters.
 
@@ -76,6 +77,7 @@ struct DepthCase {
   int bits;
   std::vector<std::vector<std::uint32_t>> stored;  // top row first
   Pixels expected;
+  friend void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Depth : public ::testing::TestWithParam<DepthCase> {};
@@ -146,6 +148,7 @@ struct FieldsCase {
   std::vector<std::uint32_t> stored;
   Pixels expected;
   bool hasAlpha;
+  friend void PrintTo(const FieldsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BitFields : public ::testing::TestWithParam<FieldsCase> {};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct HostilePicture {
   std::string name;       // unique within its format
   std::vector<std::uint8_t> bytes;
   bool refused;  // true: loading it fails; false: it shows as a picture
+  friend void PrintTo(const HostilePicture& p, std::ostream* out) {
+    *out << p.extension << "_" << p.name;
+  }
 };
 
 std::vector<HostilePicture> HostilePictures();
