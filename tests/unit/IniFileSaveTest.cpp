@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <ostream>
 #include <string>
 
 #include "forms/Exceptions.h"
@@ -181,6 +182,7 @@ struct LinkCase {
   const char* name;
   // Makes the settings file `link` lead to the file in `dotfiles`, which holds kBefore.
   std::function<void(const fs::path& link, const fs::path& dotfiles)> make;
+  friend void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class IniFileLinkTest : public ::testing::TestWithParam<LinkCase> {};
@@ -368,6 +370,7 @@ struct ClosedFolderCase {
   const char* name;
   std::string before;  // what the file holds before the save
   std::string after;
+  friend void PrintTo(const ClosedFolderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class IniFileClosedFolderTest : public ::testing::TestWithParam<ClosedFolderCase> {};
