@@ -19,6 +19,8 @@ struct DesktopSpec {
   const char* name;        // as test names show it
   const char* command;     // a shell command line that runs the desktop until it is stopped
   bool has_panel = false;  // a panel or task bar that reserves a strip of the screen
+  // Why a window opened later is not checked to stay below the cover; null: it is checked.
+  const char* later_window_unchecked = nullptr;
   friend void PrintTo(const DesktopSpec& spec, std::ostream* out) { *out << spec.name; }
 };
 
