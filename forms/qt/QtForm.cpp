@@ -129,7 +129,7 @@ void QtWindowPeer::SetVisible(bool visible) {
       form_.Position() == TPosition::poScreenCenter && FrameExtents() == TRect{}) {
     widget_->CentreWhenFramed();
   }
-  std::optional<int> fullScreenMonitor;
+  std::optional<CoveredMonitor> fullScreenMonitor;
   const bool showing = visible && !widget_->isVisible();
   if (showing) fullScreenMonitor = FollowMonitorCoverage(*widget_);
   if (visible && !everShown_) ShowFirstFrameOnMap(*widget_);

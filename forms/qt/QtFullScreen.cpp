@@ -35,9 +35,9 @@ MonitorRect DevicePixels(const QWidget& window) {
   return {scaled(bounds.x()), scaled(bounds.y()), scaled(bounds.width()), scaled(bounds.height())};
 }
 
-// The index, in the server's order, of the monitor whose rectangle the window's client area
-// is; none when it is no single monitor's or the display is not X11.
-std::optional<int> CoveredMonitor(QWidget& window) {
+// The monitor whose rectangle the window's client area is; none when it is no single
+// monitor's or the display is not X11.
+std::optional<CoveredMonitor> MonitorCovered(QWidget& window) {
   xcb_connection_t* connection = XcbConnection();
   if (!connection || !window.isWindow()) return std::nullopt;
   const xcb_window_t root = RootOf(connection, static_cast<xcb_window_t>(window.winId()));
@@ -45,13 +45,15 @@ std::optional<int> CoveredMonitor(QWidget& window) {
   const MonitorRect bounds = DevicePixels(window);
   if (const auto monitors = Monitors(connection, root)) {
     for (std::size_t i = 0; i < monitors->size(); ++i) {
-      if ((*monitors)[i] == bounds) return static_cast<int>(i);
+      if ((*monitors)[i] == bounds) return CoveredMonitor{static_cast<int>(i), root};
     }
     return std::nullopt;
   }
   // A server that cannot tell its monitors: a screen the toolkit sees as one monitor is one.
   const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.size() == 1 && screens.front()->geometry() == window.geometry()) return 0;
+  if (screens.size() == 1 && screens.front()->geometry() == window.geometry()) {
+    return CoveredMonitor{0, root};
+  }
   return std::nullopt;
 }
 
@@ -95,6 +97,8 @@ void SendToWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_wi
 // window opened later. Such a manager lists only the full-screen state once it has taken the
 // window. Asking for "above" first and then for full screen again, as a user toggling them
 // would, makes "above" the layer it returns the window to.
+const QString kKeeperName = QStringLiteral("AboveLayerKeeper");
+
 class AboveLayerKeeper : public QObject, public QAbstractNativeEventFilter {
  public:
   AboveLayerKeeper(QWidget& window, xcb_connection_t* connection, xcb_window_t root,
@@ -106,6 +110,7 @@ class AboveLayerKeeper : public QObject, public QAbstractNativeEventFilter {
         state_(state),
         above_(above),
         fullScreen_(fullScreen) {
+    setObjectName(kKeeperName);
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
   ~AboveLayerKeeper() override {
@@ -164,9 +169,9 @@ class AboveLayerKeeper : public QObject, public QAbstractNativeEventFilter {
 
 }  // namespace
 
-std::optional<int> FollowMonitorCoverage(QWidget& window) {
+std::optional<CoveredMonitor> FollowMonitorCoverage(QWidget& window) {
   if (!window.windowFlags().testFlag(Qt::FramelessWindowHint)) return std::nullopt;
-  const std::optional<int> monitor = CoveredMonitor(window);
+  const std::optional<CoveredMonitor> monitor = MonitorCovered(window);
   const bool covers = monitor.has_value();
   if (window.windowState().testFlag(Qt::WindowFullScreen) != covers) {
     window.setWindowState(window.windowState().setFlag(Qt::WindowFullScreen, covers));
@@ -174,21 +179,23 @@ std::optional<int> FollowMonitorCoverage(QWidget& window) {
   return monitor;
 }
 
-void SettleFullScreen(QWidget& window, int monitor) {
+void SettleFullScreen(QWidget& window, const CoveredMonitor& monitor) {
   xcb_connection_t* connection = XcbConnection();
   if (!connection) return;
   const auto xid = static_cast<xcb_window_t>(window.winId());
-  const xcb_window_t root = RootOf(connection, xid);
+  const xcb_window_t root = monitor.root;
   // The window manager takes these requests after the window's map request, which went out
   // before them on the same connection: the window is managed by then.
-  const auto index = static_cast<std::uint32_t>(monitor);
+  const auto index = static_cast<std::uint32_t>(monitor.index);
   // top, bottom, left and right edge: all the one monitor; then the source, an application
   const auto [monitors, state, above, fullScreen] =
       Atoms(connection, {"_NET_WM_FULLSCREEN_MONITORS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
                          "_NET_WM_STATE_FULLSCREEN"});
   SendToWindowManager(connection, root, xid, monitors,
                       {index, index, index, index, kSourceApplication});
-  if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+  // One keeper a window: it watches until it has acted, across hides and shows.
+  if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+      !window.findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly)) {
     new AboveLayerKeeper(window, connection, root, xid, state, above, fullScreen);
   }
   xcb_flush(connection);

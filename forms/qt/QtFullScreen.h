@@ -5,21 +5,29 @@
 // one of them honours for a window that must cover a monitor.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 class QWidget;
 
 namespace forms::qt {
 
+// The monitor a full-screen window covers: its index in the server's order, and the root
+// window of its screen, where the requests about it go.
+struct CoveredMonitor {
+  int index = 0;
+  std::uint32_t root = 0;
+};
+
 // Sets or clears the full-screen state of a borderless top-level window after its bounds: on
 // when its client area is exactly one monitor's rectangle. Called before the first show, the
 // window is mapped full screen at once, with no change of size after its first frame.
-// Returns the covered monitor's index in the server's order, if any.
-std::optional<int> FollowMonitorCoverage(QWidget& window);
+// Returns the covered monitor, if any.
+std::optional<CoveredMonitor> FollowMonitorCoverage(QWidget& window);
 
 // Right after the window was shown full screen: names the monitor it covers, so that a
 // window manager spreading full-screen windows over several monitors keeps it on that one,
 // and makes sure a window that stays on top still does once another window has the focus.
-void SettleFullScreen(QWidget& window, int monitor);
+void SettleFullScreen(QWidget& window, const CoveredMonitor& monitor);
 
 }  // namespace forms::qt

@@ -21,8 +21,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "forms/Exceptions.h"
@@ -35,22 +35,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::ReadAll;
 using test::TempFolder;
+using test::WriteAll;
 
 const std::string kBefore = "; kept\r\n[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
 const std::string kAfter =
     "; kept\r\n[Window]\r\nColor=2\r\nImageFile=b.jpg\r\n[Protect]\r\nProtect=mouse\r\n";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write fixture " + path.string());
-}
 
 // The save at close: three writes that turn kBefore into kAfter.
 void Save(const fs::path& file) {

@@ -44,18 +44,9 @@ using namespace std::string_literals;
 
 constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
+using test::ReadAll;
 using test::TempFolder;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write fixture " + path.string());
-}
+using test::WriteAll;
 
 // UTF-16 with its byte order mark, made here rather than by the code under test.
 std::string Utf16(std::u16string_view text, bool bigEndian) {

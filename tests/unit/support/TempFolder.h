@@ -1,9 +1,10 @@
-// Test helper: a fresh folder under the system's temporary folder, removed with everything
-// in it when the object goes.
+// Test helpers: a fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes, and a file's bytes read and written whole.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace forms::test {
 
@@ -18,5 +19,10 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A file's bytes, all of them (empty when it cannot be read).
+std::string ReadAll(const std::filesystem::path& path);
+// Replaces a fixture file's bytes; throws when it cannot.
+void WriteAll(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace forms::test
