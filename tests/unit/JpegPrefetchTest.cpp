@@ -2,10 +2,12 @@
 // what it hands over is the picture the file holds now.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/graphics/JpegPrefetch.h"
@@ -31,6 +33,20 @@ void Write(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Renames `from` over `to`. Windows refuses to replace a file that is open, and the prefetch's
+// helper may be reading it this moment; the replacement then lands as soon as the helper has
+// closed it, which is still after the prefetch started.
+void ReplaceFile(const fs::path& from, const fs::path& to) {
+  using namespace std::chrono_literals;
+  std::error_code error;
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    fs::rename(from, to, error);
+    if (!error) return;
+    std::this_thread::sleep_for(10ms);
+  }
+  fs::rename(from, to);  // still refused after five seconds: fails the test with the reason
 }
 
 class JpegPrefetchTest : public testing::Test {
@@ -89,7 +105,7 @@ TEST_F(JpegPrefetchTest, ALoadThatDoesNotMatchGetsNothing) {
       // size tells it apart even within one tick of the file system's clock.
       const fs::path replacement = folder_.Path() / "replacement.jpg";
       Write(replacement, test::WriteJpeg(8, 8, [](int, int) { return 0xFF00FFu; }));
-      fs::rename(replacement, photo_);
+      ReplaceFile(replacement, photo_);
     }
     EXPECT_FALSE(TakeJpegPrefetch((folder_.Path() / c.loaded).string(), c.cover));
     // The mismatch ended the prefetch: not even the right load finds it afterwards.
