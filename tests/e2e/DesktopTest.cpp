@@ -5,8 +5,10 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/Input.h"
 #include "support/PlainWindow.h"
@@ -30,7 +32,8 @@ constexpr unsigned int kRightButton = 3;
 // Each runs until it is stopped, in a folder of its own as $HOME; those that need a session
 // bus get a private one.
 const DesktopSpec kDesktops[] = {
-    {"Openbox", "exec openbox --sm-disable"},
+    {"Openbox", "exec openbox --sm-disable", false, nullptr,
+     "Openbox keeps the minimise button whatever a program's hints ask"},
     {"Xfwm4WithXfcePanel",
      "exec dbus-run-session -- sh -c "
      "'xfwm4 --compositor=off --sm-client-disable & exec xfce4-panel --sm-client-disable'",
@@ -53,6 +56,23 @@ class CoverOnDesktopTest : public ::testing::TestWithParam<DesktopSpec> {
   }
 
   const XConnection& X() const { return *x_; }
+
+  // What the window manager offers on a fixed-size dialog's border: close, and no maximise;
+  // minimise only where the window manager keeps that on every window whatever the program
+  // asks. (Resizing is left to the size hints: IceWM lists it for windows whose hints fix
+  // their size.)
+  void ExpectDialogBorderOffersCloseOnly(const std::vector<std::string>& actions) const {
+    const auto offers = [&](const char* action) {
+      return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    std::string listed;
+    for (const std::string& action : actions) listed += action + " ";
+    EXPECT_TRUE(offers("_NET_WM_ACTION_CLOSE")) << listed;
+    for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+      EXPECT_FALSE(offers(refused)) << refused << " among " << listed;
+    }
+    EXPECT_EQ(offers("_NET_WM_ACTION_MINIMIZE"), GetParam().minimise_kept != nullptr) << listed;
+  }
   Rect Screen() const { return {0, 0, x_->ScreenWidth(), x_->ScreenHeight()}; }
 
   std::unique_ptr<XConnection> x_;
@@ -91,6 +111,7 @@ TEST_P(CoverOnDesktopTest, CoversTheScreenKeepsLaterWindowsBelowAndItsOwnAbove) 
             {{Screen().width - 2, Screen().height / 2}, kWhite, "the cover beside it"}}))
       << "the settings dialog is not above the cover";
   SaveScreenshotIfAsked(std::string("desktop-") + GetParam().name + "-settings");
+  ExpectDialogBorderOffersCloseOnly(AtomNames(X(), dialog, "_NET_WM_ALLOWED_ACTIONS"));
 
   // And a message box: OK with the picture entry and no picture warns.
   ASSERT_TRUE(ActivateWindow(X(), dialog));

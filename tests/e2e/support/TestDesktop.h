@@ -21,6 +21,9 @@ struct DesktopSpec {
   bool has_panel = false;  // a panel or task bar that reserves a strip of the screen
   // Why a window opened later is not checked to stay below the cover; null: it is checked.
   const char* later_window_unchecked = nullptr;
+  // Why the window manager offers to minimise a fixed-size dialog, which asks for a close
+  // button only; null: it does not.
+  const char* minimise_kept = nullptr;
   friend void PrintTo(const DesktopSpec& spec, std::ostream* out) { *out << spec.name; }
 };
 

@@ -96,9 +96,9 @@ std::optional<unsigned long> WindowPid(const XConnection& x, Window window) {
   return values.front();
 }
 
-std::vector<std::string> WindowStates(const XConnection& x, Window window) {
+std::vector<std::string> AtomNames(const XConnection& x, Window window, const char* property) {
   std::vector<std::string> names;
-  for (unsigned long atom : ListProperty(x, window, "_NET_WM_STATE")) {
+  for (unsigned long atom : ListProperty(x, window, property)) {
     XPtr<char> name(XGetAtomName(x.get(), atom));
     if (name) names.emplace_back(name.get());
   }

@@ -25,8 +25,12 @@ std::optional<std::string> WindowTitle(const XConnection& x, Window window);
 // The window's children, bottom of the stacking order first; empty when it is gone.
 std::vector<Window> Children(const XConnection& x, Window window);
 std::optional<unsigned long> WindowPid(const XConnection& x, Window window);
+// The names of the atoms an ATOM-list property holds; empty when absent.
+std::vector<std::string> AtomNames(const XConnection& x, Window window, const char* property);
 // Atom names in _NET_WM_STATE, e.g. "_NET_WM_STATE_ABOVE".
-std::vector<std::string> WindowStates(const XConnection& x, Window window);
+inline std::vector<std::string> WindowStates(const XConnection& x, Window window) {
+  return AtomNames(x, window, "_NET_WM_STATE");
+}
 
 bool IsWindowViewable(const XConnection& x, Window window);
 // The window's outline in root coordinates; nullopt when the window is gone.
