@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ClientBarrier.h"
 #include "support/DesktopSession.h"
 #include "support/Input.h"
 #include "support/PointerGrab.h"
@@ -45,6 +46,7 @@ constexpr Point kListCentre{12 + 16 + 217 / 2, 12 + 24 + 20 / 2};
 constexpr Point kPathTextFrom{12 + 84 + 30, 12 + 56 + 20 / 2};
 constexpr int kPathTextLength = 240;
 constexpr Point kBrowseCentre{12 + 407 + 30 / 2, 12 + 55 + 22 / 2};
+constexpr Point kShiftProtectionRadio{12 + 16 + 60, 116 + 51};
 constexpr Point kMouseProtectionRadio{12 + 16 + 60, 116 + 58 + 35 / 2};
 constexpr Point kOkCentre{157 + 75 / 2, 279 + 25 / 2};
 
@@ -377,6 +379,39 @@ TEST_F(SettingsTest, PickingTheShownEntryAgainEnablesThePathField) {
       << "the path field stays disabled after the pick";
   PressKey(X(), XK_Escape);
   ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+}
+
+// Protection chosen in the dialog holds from the pointer's next entry into the cover: OK is
+// clicked with the pointer over the dialog, and the entry that follows closes the menu until
+// Shift.
+TEST_F(SettingsTest, ProtectionChosenInTheDialogGatesTheMenuFromTheNextEntry) {
+  auto app = Launch(kDefaultFile);
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kShiftProtectionRadio));
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+
+  MovePointer(X(), MenuPoint());
+  ASSERT_TRUE(ActivateWindow(X(), cover));
+  for (const bool right_click : {true, false}) {
+    if (right_click) {
+      ClickButton(X(), kRightButton);
+    } else {
+      PressKey(X(), XK_Menu);
+    }
+    ASSERT_TRUE(WaitForClientToCatchUp(X(), cover));
+    EXPECT_TRUE(ViewablePopupsOf(X(), cover).empty())
+        << (right_click ? "a right click" : "the Menu key")
+        << " opened the menu without Shift after the protection was chosen";
+  }
+
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kMenu));  // Shift opens it
+  ASSERT_TRUE(EndsWithZero(app));
+  ExpectSaved(app, "0", "", "shift");
 }
 
 TEST_F(SettingsTest, CancelLeavesTheCoverAndTheSavedValuesAsTheyWere) {
