@@ -5,11 +5,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -91,12 +94,17 @@ void SendToWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_wi
                  reinterpret_cast<const char*>(&request));
 }
 
-// Some window managers (xfwm4) hold "full screen" and "above" as two layers of which a window
-// is in one, and take a window that asks for both when it is mapped into the full-screen layer
-// only: once another window has the focus, they return it to the ordinary layer, below every
-// window opened later. Such a manager lists only the full-screen state once it has taken the
-// window. Asking for "above" first and then for full screen again, as a user toggling them
-// would, makes "above" the layer it returns the window to.
+// Keeps a stay-on-top full-screen window above the windows opened after it where the window
+// manager would take "above" away:
+// - Some (xfwm4) hold "full screen" and "above" as two layers of which a window is in one, and
+//   take a window that asks for both when it is mapped into the full-screen layer only: once
+//   another window has the focus, they return it to the ordinary layer, below every window
+//   opened later. Such a manager lists only the full-screen state from the map on. Asking for
+//   "above" first and then for full screen again, once, as a user toggling them would, makes
+//   "above" the layer it returns the window to.
+// - Others (Fluxbox) list both, and move a full-screen window down to the layer of whichever
+//   window takes the focus, listing full screen alone from then on. Asking for "above" again
+//   brings it back over that window.
 const QString kKeeperName = QStringLiteral("AboveLayerKeeper");
 
 class AboveLayerKeeper : public QObject, public QAbstractNativeEventFilter {
@@ -147,16 +155,45 @@ class AboveLayerKeeper : public QObject, public QAbstractNativeEventFilter {
     const int count = xcb_get_property_value_length(reply.get()) / 4;
     const bool above = std::find(states, states + count, above_) != states + count;
     const bool fullScreen = std::find(states, states + count, fullScreen_) != states + count;
+    if (above && fullScreen) listedBoth_ = true;
     if (!fullScreen || above) return;
-    SendToWindowManager(connection_, root_, window_, state_,
-                        {kStateRemove, fullScreen_, above_, kSourceApplication});
-    SendToWindowManager(connection_, root_, window_, state_,
-                        {kStateAdd, above_, XCB_NONE, kSourceApplication});
-    SendToWindowManager(connection_, root_, window_, state_,
-                        {kStateAdd, fullScreen_, XCB_NONE, kSourceApplication});
-    xcb_flush(connection_);
-    deleteLater();  // once: the manager lists only one of the two states from now on
+    if (listedBoth_) {
+      AskForAboveAgain();
+    } else if (!toggled_) {
+      // Once: a manager of the first kind lists only one of the two states from now on.
+      toggled_ = true;
+      SendToWindowManager(connection_, root_, window_, state_,
+                          {kStateRemove, fullScreen_, above_, kSourceApplication});
+      Send(kStateAdd, above_);
+      Send(kStateAdd, fullScreen_);
+      xcb_flush(connection_);
+    }
   }
+
+  // At most every kAskInterval, so that a manager that took "above" away again at once would
+  // not be asked without end; a request held back is sent when the interval is over.
+  void AskForAboveAgain() {
+    if (lastAsked_.isValid() && !lastAsked_.hasExpired(kAskInterval.count())) {
+      if (!askPending_) {
+        askPending_ = true;
+        QTimer::singleShot(kAskInterval, this, [this] {
+          askPending_ = false;
+          Check();
+        });
+      }
+      return;
+    }
+    lastAsked_.start();
+    Send(kStateAdd, above_);
+    xcb_flush(connection_);
+  }
+
+  void Send(std::uint32_t action, xcb_atom_t atom) {
+    SendToWindowManager(connection_, root_, window_, state_,
+                        {action, atom, XCB_NONE, kSourceApplication});
+  }
+
+  static constexpr std::chrono::milliseconds kAskInterval{100};
 
   xcb_connection_t* connection_;
   xcb_window_t root_;
@@ -165,6 +202,10 @@ class AboveLayerKeeper : public QObject, public QAbstractNativeEventFilter {
   xcb_atom_t above_;
   xcb_atom_t fullScreen_;
   bool mapped_ = false;
+  bool listedBoth_ = false;  // the manager has listed "above" with "full screen" since the map
+  bool toggled_ = false;     // the toggle for managers of the first kind has been asked for
+  QElapsedTimer lastAsked_;
+  bool askPending_ = false;
 };
 
 }  // namespace
@@ -193,7 +234,7 @@ void SettleFullScreen(QWidget& window, const CoveredMonitor& monitor) {
                          "_NET_WM_STATE_FULLSCREEN"});
   SendToWindowManager(connection, root, xid, monitors,
                       {index, index, index, index, kSourceApplication});
-  // One keeper a window: it watches until it has acted, across hides and shows.
+  // One keeper a window, for the window's life, across hides and shows.
   if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
       !window.findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly)) {
     new AboveLayerKeeper(window, connection, root, xid, state, above, fullScreen);

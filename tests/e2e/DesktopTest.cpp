@@ -32,17 +32,14 @@ constexpr unsigned int kRightButton = 3;
 // Each runs until it is stopped, in a folder of its own as $HOME; those that need a session
 // bus get a private one.
 const DesktopSpec kDesktops[] = {
-    {"Openbox", "exec openbox --sm-disable", false, nullptr,
+    {"Openbox", "exec openbox --sm-disable", false,
      "Openbox keeps the minimise button whatever a program's hints ask"},
     {"Xfwm4WithXfcePanel",
      "exec dbus-run-session -- sh -c "
      "'xfwm4 --compositor=off --sm-client-disable & exec xfce4-panel --sm-client-disable'",
      true},
     {"IceWM", "exec icewm", true},
-    {"Fluxbox", "exec fluxbox", true,
-     // Seen in about one run in six: Fluxbox stacks the focused later window over the
-     // full-screen cover that asked to stay above (both states listed on the cover).
-     "Fluxbox sometimes stacks a focused later window over the cover"},
+    {"Fluxbox", "exec fluxbox", true},
     {"Mutter", "exec dbus-run-session -- mutter --x11"},
 };
 
@@ -130,14 +127,13 @@ TEST_P(CoverOnDesktopTest, CoversTheScreenKeepsLaterWindowsBelowAndItsOwnAbove) 
   EXPECT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
 
   // A window another program opens later stays below it, even where it takes the focus.
-  if (GetParam().later_window_unchecked == nullptr) {
-    const Rect where{Screen().width / 8, Screen().height / 8, 400, 300};
-    PlainWindow later(X(), where, kRed, "a window opened later");
-    ASSERT_TRUE(later.WaitUntilManaged());
-    EXPECT_TRUE(WaitForAreaShowing(X(), where, kWhite)) << "a later window shows over the cover\n"
-                                                        << DescribeWindows(X());
-    SaveScreenshotIfAsked(std::string("desktop-") + GetParam().name + "-later-window");
-  }
+  const Rect where{Screen().width / 8, Screen().height / 8, 400, 300};
+  PlainWindow later(X(), where, kRed, "a window opened later");
+  ASSERT_TRUE(later.WaitUntilManaged());
+  ActivateWindow(X(), later.id());  // the focus, where the window manager grants it
+  EXPECT_TRUE(WaitForAreaShowing(X(), where, kWhite)) << "a later window shows over the cover\n"
+                                                      << DescribeWindows(X());
+  SaveScreenshotIfAsked(std::string("desktop-") + GetParam().name + "-later-window");
 
   // A close request through the window manager ends it, and the settings are saved.
   RequestCloseViaWindowManager(X(), cover);

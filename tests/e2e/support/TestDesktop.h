@@ -19,8 +19,6 @@ struct DesktopSpec {
   const char* name;        // as test names show it
   const char* command;     // a shell command line that runs the desktop until it is stopped
   bool has_panel = false;  // a panel or task bar that reserves a strip of the screen
-  // Why a window opened later is not checked to stay below the cover; null: it is checked.
-  const char* later_window_unchecked = nullptr;
   // Why the window manager offers to minimise a fixed-size dialog, which asks for a close
   // button only; null: it does not.
   const char* minimise_kept = nullptr;
