@@ -43,7 +43,7 @@ Win32WindowPeer::Win32WindowPeer(TForm& form) : form_(form) {
   ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ApplicationIcon(true)));
   // The form was scaled to the system's density when its layout was loaded; the monitor the
   // window is on may have another. Its controls' windows do not exist yet.
-  form_.ScaleForPPI(WindowDpi(Handle()));
+  ScaleForm(WindowDpi(Handle()));
 }
 
 DWORD Win32WindowPeer::Style() const {
@@ -237,17 +237,23 @@ LRESULT Win32WindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, b
   }
 }
 
-// The window moved to a monitor of another density, or its monitor's density changed: the
-// form scales, and a framed window takes the place the system suggests, which keeps it where
-// the user dragged it. A borderless window keeps its place and size in pixels: the cover
-// stays over the same screen, whose pixels do not change with their density.
-void Win32WindowPeer::DpiChanged(int dpi, const RECT& suggested) {
+// A borderless window keeps its place and size in pixels while its contents scale: the cover
+// was placed over a screen by the screen's own metrics, whose pixels do not change with their
+// density.
+void Win32WindowPeer::ScaleForm(int dpi) {
   const TRect kept = form_.BoundsRect();
   form_.ScaleForPPI(dpi);
   if (form_.BorderStyle() == TFormBorderStyle::bsNone) {
     form_.SetBounds(kept.left, kept.top, kept.Width(), kept.Height());
-    return;
   }
+}
+
+// The window moved to a monitor of another density, or its monitor's density changed: the
+// form scales, and a framed window takes the place the system suggests, which keeps it where
+// the user dragged it.
+void Win32WindowPeer::DpiChanged(int dpi, const RECT& suggested) {
+  ScaleForm(dpi);
+  if (form_.BorderStyle() == TFormBorderStyle::bsNone) return;
   ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client{};
