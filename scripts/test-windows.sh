@@ -23,4 +23,6 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 timeout -k 10 900 "$wine" wineboot -i >/dev/null 2>&1
-ctest --preset win64 -j 2 "$@"
+ctest --preset win64 -j 2 -LE win32-windows "$@"
+# The backend's tests with real windows need an X display for Wine's graphics driver.
+scripts/run-under-x.sh ctest --preset win64 -L win32-windows "$@"

@@ -51,6 +51,10 @@ int SystemMetric(int index);
 TRect PrimaryMonitor();
 // How many device pixels one unit of window bounds has (1 unless the screen is scaled).
 double DevicePixelRatio();
+// The pixel density, in units of window bounds per inch, that forms are scaled to when they
+// are made: the primary screen's where the backend scales nothing itself, 96 where the
+// toolkit scales every window for its screen.
+int ScreenPixelsPerInch();
 // The primary screen's size in device pixels, asked of the display directly, so it may be
 // called before InitializeApplication (on the thread that then calls it). Empty when it
 // cannot be told.

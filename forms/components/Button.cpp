@@ -38,6 +38,13 @@ void TButton::SetImageMargins(const TMargins& margins) {
   UpdateImage();
 }
 
+void TButton::ChangeScale(int multiplier, int divisor) {
+  TControl::ChangeScale(multiplier, divisor);
+  const auto scaled = [&](int value) { return ScaleLayoutValue(value, multiplier, divisor); };
+  SetImageMargins({scaled(imageMargins_.left), scaled(imageMargins_.top),
+                   scaled(imageMargins_.right), scaled(imageMargins_.bottom)});
+}
+
 void TButton::UpdateImage() {
   if (!peer_) return;
   const bool shown = images_ && imageIndex_ >= 0 && imageIndex_ < images_->Count();

@@ -48,6 +48,8 @@ class TButton : public TControl {
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
   void CreatePeer() override;
+  // The image margins scale with the rest.
+  void ChangeScale(int multiplier, int divisor) override;
 
  private:
   void UpdateImage();

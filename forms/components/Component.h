@@ -46,6 +46,11 @@ class TComponent : public TObject {
   // Called once the whole layout has been applied (references resolved).
   virtual void Loaded() {}
 
+  // The form moves to a screen of another pixel density: sizes in pixels (bounds, fonts,
+  // images, margins) become `multiplier` / `divisor` times what they were. Components
+  // without a size keep everything.
+  virtual void ChangeScale(int /*multiplier*/, int /*divisor*/) {}
+
  protected:
   // Releases the owned components, last first.
   void DestroyComponents();

@@ -94,6 +94,17 @@ void TControl::FontChanged() {
   if (controlPeer_) controlPeer_->SetFont(font_);
 }
 
+void TControl::ChangeScale(int multiplier, int divisor) {
+  if (align_ != TAlign::alClient) {
+    const TRect scaled = ScaleLayoutBounds(bounds_, multiplier, divisor);
+    SetBounds(scaled.left, scaled.top, scaled.Width(), scaled.Height());
+  }
+  if (!parentFont_) {
+    font_.height = ScaleLayoutValue(font_.height, multiplier, divisor);
+    FontChanged();
+  }
+}
+
 bool TControl::CanFocus() const {
   if (!TabStop()) return false;
   for (const TControl* control = this; control; control = control->Parent()) {

@@ -92,6 +92,10 @@ class TControl : public TComponent {
   // The parent's client area changed size: apply the alignment.
   void Realign();
 
+  // Scales the control's place (unless it is aligned to fill its parent, which places it)
+  // and its own font; a font taken from the parent follows the parent's.
+  void ChangeScale(int multiplier, int divisor) override;
+
  protected:
   // The peer when it exists; set by CreatePeer.
   IControlPeer* ControlPeer() const { return controlPeer_; }

@@ -194,6 +194,31 @@ void TForm::LoadLayout(std::span<const std::uint8_t> layout, const HandlerTable&
   binder.ResolveReferences();
   for (const auto& component : Components()) component->Loaded();
   Loaded();
+  ScaleForPPI(backend::ScreenPixelsPerInch());
+}
+
+void TForm::ScaleForPPI(int pixelsPerInch) {
+  if (pixelsPerInch <= 0 || pixelsPerInch == pixelsPerInch_) return;
+  const int designed = pixelsPerInch_;
+  ChangeScale(pixelsPerInch, designed);
+  // Image lists first: the buttons take their scaled images from them.
+  for (const bool controls : {false, true}) {
+    for (const auto& component : Components()) {
+      if ((dynamic_cast<TControl*>(component.get()) != nullptr) == controls) {
+        component->ChangeScale(pixelsPerInch, designed);
+      }
+    }
+  }
+  pixelsPerInch_ = pixelsPerInch;
+}
+
+void TForm::ChangeScale(int multiplier, int divisor) {
+  SetClientSize(ScaleLayoutValue(ClientWidth(), multiplier, divisor),
+                ScaleLayoutValue(ClientHeight(), multiplier, divisor));
+  // A form has no parent to take a font from: its own is always scaled, and passed on.
+  TFont font = Font();
+  font.height = ScaleLayoutValue(font.height, multiplier, divisor);
+  SetFont(font);
 }
 
 void TForm::ThrowMissingField(std::string_view name) const {
@@ -214,7 +239,8 @@ bool TForm::SetLayoutProperty(std::string_view name, const LayoutValue& value,
   } else if (name == "KeyPreview") {
     SetKeyPreview(value.AsBoolean());
   } else if (name == "PixelsPerInch") {
-    value.AsInteger();  // the layouts are made at 96; nothing scales them
+    if (value.AsInteger() <= 0) ThrowLayoutError(value, "PixelsPerInch must be positive");
+    pixelsPerInch_ = value.AsInteger();
   } else if (name == "BorderStyle") {
     SetBorderStyle(
         LayoutEnum<TFormBorderStyle>(value, {{"bsNone", TFormBorderStyle::bsNone},

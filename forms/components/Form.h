@@ -16,6 +16,9 @@ namespace forms {
 
 class TForm : public TWinControl {
  public:
+  // The pixel density a layout that names none is made at.
+  static constexpr int kDesignPixelsPerInch = 96;
+
   TForm();
   ~TForm() override;
 
@@ -61,6 +64,15 @@ class TForm : public TWinControl {
   void BringToFront();
   // Paints the form now.
   void Repaint();
+
+  // The pixel density the form's pixels are meant for: the layout's, until the form is
+  // scaled to its screen's.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  // Scales the form and every component on it to a screen of `pixelsPerInch` (the screen
+  // it is created on, or one it moves to); the form keeps its place.
+  void ScaleForPPI(int pixelsPerInch);
+  // The form's own part of the scaling: its client size and font.
+  void ChangeScale(int multiplier, int divisor) override;
 
   TNotifyEvent OnCreate;
   TCloseQueryEvent OnCloseQuery;
@@ -117,6 +129,7 @@ class TForm : public TWinControl {
   TPosition position_ = TPosition::poDesigned;
   bool shownBefore_ = false;
   bool queryingClose_ = false;
+  int pixelsPerInch_ = kDesignPixelsPerInch;
   TControl* activeControl_ = nullptr;
   std::unique_ptr<IWindowPeer> peer_;
 };

@@ -1,9 +1,11 @@
 // TImage: a control that shows a picture.
 #include "forms/components/Image.h"
 
+#include <cmath>
+
 #include "forms/components/Backend.h"
-#include "forms/components/WinControl.h"
 #include "forms/components/Layout.h"
+#include "forms/components/WinControl.h"
 
 namespace forms {
 
@@ -26,7 +28,8 @@ void TImage::SetTransparent(bool transparent) {
 void TImage::PictureChanged() {
   if (TGraphic* graphic = picture_.Graphic()) graphic->SetTransparent(transparent_);
   if (autoSize_ && Align() == TAlign::alNone && picture_.Graphic()) {
-    SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+    SetBounds(Left(), Top(), static_cast<int>(std::lround(picture_.Width() * pictureScale_)),
+              static_cast<int>(std::lround(picture_.Height() * pictureScale_)));
   }
   if (peer_) peer_->SetGraphic(picture_.Graphic());
 }
@@ -35,8 +38,15 @@ void TImage::CreatePeer() {
   if (peer_ || !Parent() || !Parent()->ContainerPeer()) return;
   peer_ = backend::CreateImagePeer(*this, *Parent()->ContainerPeer());
   peer_->SetStretch(stretch_);
+  peer_->SetPictureScale(pictureScale_);
   peer_->SetGraphic(picture_.Graphic());
   SetControlPeer(peer_.get());
+}
+
+void TImage::ChangeScale(int multiplier, int divisor) {
+  TControl::ChangeScale(multiplier, divisor);
+  pictureScale_ = pictureScale_ * multiplier / divisor;
+  if (peer_) peer_->SetPictureScale(pictureScale_);
 }
 
 bool TImage::SetLayoutProperty(std::string_view name, const LayoutValue& value,

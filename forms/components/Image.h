@@ -30,9 +30,15 @@ class TImage : public TControl {
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);
 
+  // How many pixels of the screen one pixel of an unstretched picture takes: the pixel
+  // density of the screen over that of the layout, 1 until the form is scaled.
+  double PictureScale() const { return pictureScale_; }
+
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
   void CreatePeer() override;
+  // The picture, unless stretched, is drawn larger or smaller with the control.
+  void ChangeScale(int multiplier, int divisor) override;
 
  private:
   void PictureChanged();
@@ -41,6 +47,7 @@ class TImage : public TControl {
   bool stretch_ = false;
   bool autoSize_ = false;
   bool transparent_ = false;
+  double pictureScale_ = 1.0;
   std::unique_ptr<IImagePeer> peer_;
 };
 

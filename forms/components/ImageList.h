@@ -34,7 +34,10 @@ class TImageList : public TComponent {
   // transparent). Pixels of `transparentColor` become transparent (see clNone and
   // clDefault). Returns the index of the first image added.
   int AddBitmap(std::span<const std::uint8_t> bmpBytes, TColor transparentColor);
-  void Clear() { images_.clear(); }
+  void Clear() {
+    images_.clear();
+    addedImages_.clear();
+  }
 
   // Bitmaps = 'file.bmp' adds a resource file, the colour of its
   // bottom-left pixel transparent, once Width and Height are read (the layout may give
@@ -42,6 +45,8 @@ class TImageList : public TComponent {
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
   void Loaded() override;
+  // The image size scales, and every image is resampled to it.
+  void ChangeScale(int multiplier, int divisor) override;
 
  private:
   struct PendingBitmap {
@@ -52,6 +57,7 @@ class TImageList : public TComponent {
   int width_ = 16;
   int height_ = 16;
   std::vector<Raster> images_;
+  std::vector<Raster> addedImages_;  // as AddBitmap cut them, before any scaling
   std::vector<PendingBitmap> pending_;
 };
 

@@ -38,6 +38,13 @@ void TLabeledEdit::SetLabelSpacing(int spacing) {
   UpdateLabel();
 }
 
+void TLabeledEdit::ChangeScale(int multiplier, int divisor) {
+  labelWidth_ = ScaleLayoutValue(labelWidth_, multiplier, divisor);
+  labelHeight_ = ScaleLayoutValue(labelHeight_, multiplier, divisor);
+  labelSpacing_ = ScaleLayoutValue(labelSpacing_, multiplier, divisor);
+  TControl::ChangeScale(multiplier, divisor);  // places the label anew
+}
+
 void TLabeledEdit::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);
   UpdateLabel();

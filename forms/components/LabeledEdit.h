@@ -46,6 +46,8 @@ class TLabeledEdit : public TControl {
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
   void CreatePeer() override;
+  // The label's size and spacing scale with the edit.
+  void ChangeScale(int multiplier, int divisor) override;
 
  private:
   void UpdateLabel();

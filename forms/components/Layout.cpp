@@ -264,10 +264,25 @@ std::span<const std::uint8_t> LayoutBinder::Resource(const LayoutValue& value) c
 void LayoutBinder::ResolveReferences() {
   for (auto& reference : references_) {
     TComponent* target = root_.FindComponent(reference.name.AsIdentifier());
-    if (!target) ThrowLayoutError(reference.name, "no component named " + reference.name.AsIdentifier());
+    if (!target)
+      ThrowLayoutError(reference.name, "no component named " + reference.name.AsIdentifier());
     reference.assign(*target);
   }
   references_.clear();
+}
+
+int ScaleLayoutValue(int value, int multiplier, int divisor) {
+  if (divisor <= 0 || multiplier == divisor) return value;
+  const std::int64_t product = static_cast<std::int64_t>(value) * multiplier;
+  const std::int64_t half = divisor / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
+}
+
+TRect ScaleLayoutBounds(const TRect& bounds, int multiplier, int divisor) {
+  return {ScaleLayoutValue(bounds.left, multiplier, divisor),
+          ScaleLayoutValue(bounds.top, multiplier, divisor),
+          ScaleLayoutValue(bounds.right, multiplier, divisor),
+          ScaleLayoutValue(bounds.bottom, multiplier, divisor)};
 }
 
 }  // namespace forms

@@ -14,9 +14,9 @@
 // ('a' 'b', one or more per line).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -78,8 +78,7 @@ LayoutObject ParseLayout(std::string_view text);
 
 // Maps an enumeration identifier of a layout to its value, or throws.
 template <class E>
-E LayoutEnum(const LayoutValue& value,
-             std::initializer_list<std::pair<std::string_view, E>> names);
+E LayoutEnum(const LayoutValue& value, std::initializer_list<std::pair<std::string_view, E>> names);
 
 using EventHandler = std::variant<TNotifyEvent, TCloseQueryEvent, TKeyEvent>;
 
@@ -149,6 +148,13 @@ class LayoutBinder {
 };
 
 [[noreturn]] void ThrowLayoutError(const LayoutValue& value, const std::string& message);
+
+// A layout's pixels are those of the pixel density it was made at (its PixelsPerInch); on a
+// screen of another density each length becomes `multiplier` / `divisor` times as long,
+// rounded to the nearest pixel, halves away from zero.
+int ScaleLayoutValue(int value, int multiplier, int divisor);
+// A control's place scaled by its edges, so that controls that meet at 96 still meet.
+TRect ScaleLayoutBounds(const TRect& bounds, int multiplier, int divisor);
 
 template <class E>
 E LayoutEnum(const LayoutValue& value,

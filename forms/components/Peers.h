@@ -45,6 +45,9 @@ class IImagePeer : public IControlPeer {
   // The graphic to draw (null: nothing); it stays alive until the next call.
   virtual void SetGraphic(const TGraphic* graphic) = 0;
   virtual void SetStretch(bool stretch) = 0;
+  // An unstretched graphic is drawn at its own size times `scale`: a layout's picture on a
+  // screen of another pixel density.
+  virtual void SetPictureScale(double scale) = 0;
 };
 
 }  // namespace forms

@@ -24,6 +24,7 @@
 
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
+#include "forms/components/Form.h"
 #include "forms/qt/QtBackend.h"
 
 namespace forms {
@@ -238,6 +239,10 @@ double backend::DevicePixelRatio() {
   const QScreen* primary = QGuiApplication::primaryScreen();
   return primary ? primary->devicePixelRatio() : 1.0;
 }
+
+// Qt scales every window by its screen's device pixel ratio: forms stay in the units they
+// were made in, 96 per inch.
+int backend::ScreenPixelsPerInch() { return TForm::kDesignPixelsPerInch; }
 
 xcb_connection_t* qt::XcbConnection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -134,6 +135,18 @@ void QtImageWidget::SetStretch(bool stretch) {
   update();
 }
 
+void QtImageWidget::SetPictureScale(double scale) {
+  pictureScale_ = scale;
+  cacheValid_ = false;
+  update();
+}
+
+QSize QtImageWidget::TargetSize() const {
+  if (stretch_) return size();
+  return QSize(static_cast<int>(std::lround(graphic_->Width() * pictureScale_)),
+               static_cast<int>(std::lround(graphic_->Height() * pictureScale_)));
+}
+
 bool QtImageWidget::CoversItself() const {
   if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
   const Raster* pixels = graphic_->PixelsSoFar();  // its transparency is known before its rows
@@ -150,14 +163,13 @@ QImage QtImageWidget::Rendering() {
 }
 
 void QtImageWidget::EnsureCache() {
-  const QSize wanted = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
-  if (!cacheValid_ || cache_.deviceIndependentSize().toSize() != wanted) RenderCache();
+  if (!cacheValid_ || cache_.deviceIndependentSize().toSize() != TargetSize()) RenderCache();
 }
 
 void QtImageWidget::RenderCache() {
   ++renderCount;
   const qreal ratio = devicePixelRatioF();
-  const QSize target = stretch_ ? size() : QSize(graphic_->Width(), graphic_->Height());
+  const QSize target = TargetSize();
   // A picture covering its window may become the window's first frame: its rendering goes
   // where the X server can read it in place.
   QImage image = CoversItself() ? SharedImage(target * ratio, QImage::Format_RGB32) : QImage();
@@ -239,6 +251,10 @@ void QtImagePeer::SetGraphic(const TGraphic* graphic) {
 
 void QtImagePeer::SetStretch(bool stretch) {
   if (widget_) widget_->SetStretch(stretch);
+}
+
+void QtImagePeer::SetPictureScale(double scale) {
+  if (widget_) widget_->SetPictureScale(scale);
 }
 
 }  // namespace qt

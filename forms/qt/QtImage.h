@@ -20,6 +20,7 @@ class QtImageWidget : public QWidget {
 
   void SetGraphic(const TGraphic* graphic);
   void SetStretch(bool stretch);
+  void SetPictureScale(double scale);
 
   // How often the graphic was rendered into the cache: drawing again after an expose must
   // not render (decode or scale) again.
@@ -40,11 +41,14 @@ class QtImageWidget : public QWidget {
   void EnsureCache();
   void RenderCache();
   void UpdateOpacity();
+  // The size the graphic is drawn at: the widget's when stretched, else its own, scaled.
+  QSize TargetSize() const;
 
   TImage& image_;
   PointerEntry* entry_;  // owned by the widget
   const TGraphic* graphic_ = nullptr;
   bool stretch_ = false;
+  double pictureScale_ = 1.0;
   QImage cache_;
   bool cacheValid_ = false;
 };
@@ -61,6 +65,7 @@ class QtImagePeer : public IImagePeer {
   TPoint ClientToScreen(TPoint point) const override;
   void SetGraphic(const TGraphic* graphic) override;
   void SetStretch(bool stretch) override;
+  void SetPictureScale(double scale) override;
 
  private:
   // The parent window deletes its children when it goes first.

@@ -63,7 +63,39 @@ bool DeliverKey(const MSG& message) {
   return PreviewFormKey(message);
 }
 
+// The per-monitor density functions of Windows 10 (1607 and later), looked up when first
+// used: older systems have one density for every monitor, which the screen's DC tells.
+template <class Function>
+Function User32Function(const char* name) {
+  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  const FARPROC found = user32 ? ::GetProcAddress(user32, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+int SystemDpi() {
+  const HDC screen = ::GetDC(nullptr);
+  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 }  // namespace
+
+int WindowDpi(HWND hwnd) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  const UINT dpi = getDpiForWindow && hwnd ? getDpiForWindow(hwnd) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+RECT WindowRectAround(RECT client, DWORD style, DWORD exStyle, int dpi) {
+  using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+  if (!adjustForDpi || !adjustForDpi(&client, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
+    ::AdjustWindowRectEx(&client, style, FALSE, exStyle);
+  }
+  return client;
+}
 
 HINSTANCE ModuleInstance() { return ::GetModuleHandleW(nullptr); }
 
@@ -153,8 +185,13 @@ TRect backend::PrimaryMonitor() {
   return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
-// The manifest declares the program DPI-aware: window bounds are device pixels.
+// The manifest declares the program aware of each monitor's density: window bounds are device
+// pixels, and the forms scale themselves (see TForm::ScaleForPPI).
 double backend::DevicePixelRatio() { return 1.0; }
+
+// A form starts at the density its dialogs are centred on, the primary screen's; its window,
+// once made, tells the density of the monitor it is really on.
+int backend::ScreenPixelsPerInch() { return win32::SystemDpi(); }
 
 Size backend::PrimaryScreenPixels() {
   return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};

@@ -130,6 +130,11 @@ COLORREF ToColorRef(TColor color);  // system colours resolved
 inline RECT ToRect(const TRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 inline TRect FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 TShiftState CurrentShiftState();
+// The pixel density of the monitor a window is on (the system's where Windows tells no
+// other), and the window rectangle around a client rectangle at a density: the title bar and
+// borders scale with the monitor under per-monitor awareness.
+int WindowDpi(HWND hwnd);
+RECT WindowRectAround(RECT client, DWORD style, DWORD exStyle, int dpi);
 // The font for a control: a negative height is the character height in pixels.
 FontHandle CreateControlFont(const TFont& font);
 // The effective pointer for the window under the pointer: the first shape set on it or on a

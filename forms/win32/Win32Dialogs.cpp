@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "forms/Exceptions.h"
@@ -30,12 +31,18 @@ constexpr int kPathCapacity = 32768;
 class PreviewTemplate {
  public:
   PreviewTemplate() {
-    // DLGTEMPLATE: style, extended style, item count, x, y, cx, cy; no menu, class, title.
-    PutLong(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
+    // DLGTEMPLATE: style, extended style, item count, x, y, cx, cy; no menu, class, title;
+    // the font.
+    PutLong(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL | DS_SETFONT);
     PutLong(0);
     words_.push_back(3);
     for (WORD value : {0, 0, 300, 130}) words_.push_back(value);
     for (int i = 0; i < 3; ++i) words_.push_back(0);
+    // The standard part's own font: its dialog units and ours then measure alike at every
+    // pixel density (the system font's grow otherwise, and the preview with them).
+    words_.push_back(8);
+    for (const wchar_t c : std::wstring_view(L"MS Shell Dlg")) words_.push_back(c);
+    words_.push_back(0);
     AddItem(stc32, WS_CHILD, {0, 0, 190, 120});
     AddItem(kPreviewId, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, {194, 14, 100, 100});
     AddItem(kSizeTextId, WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX, {194, 116, 100, 10});

@@ -41,6 +41,9 @@ Win32WindowPeer::Win32WindowPeer(TForm& form) : form_(form) {
   CreateHandle(ExStyle(), nullptr, Style(), MainFormHandle(form));
   ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ApplicationIcon(false)));
   ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ApplicationIcon(true)));
+  // The form was scaled to the system's density when its layout was loaded; the monitor the
+  // window is on may have another. Its controls' windows do not exist yet.
+  ScaleForm(WindowDpi(Handle()));
 }
 
 DWORD Win32WindowPeer::Style() const {
@@ -74,8 +77,7 @@ bool Win32WindowPeer::NavigatesLikeDialog() const { return IsDialogBorder(form_.
 
 TRect Win32WindowPeer::FrameExtents() const {
   if (form_.BorderStyle() == TFormBorderStyle::bsNone) return {};
-  RECT rect{};
-  ::AdjustWindowRectEx(&rect, Style(), FALSE, ExStyle());
+  const RECT rect = WindowRectAround({}, Style(), ExStyle(), WindowDpi(Handle()));
   return {-rect.left, -rect.top, rect.right, rect.bottom};
 }
 
@@ -226,9 +228,37 @@ LRESULT Win32WindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, b
     case WM_ACTIVATE:
       handled = Activated(wParam);
       return 0;
+    case WM_DPICHANGED:
+      handled = true;
+      DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     default:
       return 0;
   }
+}
+
+// A borderless window keeps its place and size in pixels while its contents scale: the cover
+// was placed over a screen by the screen's own metrics, whose pixels do not change with their
+// density.
+void Win32WindowPeer::ScaleForm(int dpi) {
+  const TRect kept = form_.BoundsRect();
+  form_.ScaleForPPI(dpi);
+  if (form_.BorderStyle() == TFormBorderStyle::bsNone) {
+    form_.SetBounds(kept.left, kept.top, kept.Width(), kept.Height());
+  }
+}
+
+// The window moved to a monitor of another density, or its monitor's density changed: the
+// form scales, and a framed window takes the place the system suggests, which keeps it where
+// the user dragged it.
+void Win32WindowPeer::DpiChanged(int dpi, const RECT& suggested) {
+  ScaleForm(dpi);
+  if (form_.BorderStyle() == TFormBorderStyle::bsNone) return;
+  ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  form_.SetBounds(suggested.left, suggested.top, client.right, client.bottom);
 }
 
 // The session ends: for the main form that is the system's request to end the program, which

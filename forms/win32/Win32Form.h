@@ -48,6 +48,8 @@ class Win32WindowPeer : public IWindowPeer, public MessageTarget {
   // Restores the focus of a reactivated window; true when it did.
   bool Activated(WPARAM state);
   void EndSession();
+  void ScaleForm(int dpi);
+  void DpiChanged(int dpi, const RECT& suggested);
 
   TForm& form_;
   TColor color_ = clBtnFace;

@@ -2,6 +2,8 @@
 // so that a repaint never decodes or scales the picture again.
 #include "forms/win32/Win32Image.h"
 
+#include <cmath>
+
 #include "forms/components/Backend.h"
 #include "forms/win32/Win32Form.h"
 
@@ -42,6 +44,12 @@ void Win32ImagePeer::SetStretch(bool stretch) {
   Invalidate();
 }
 
+void Win32ImagePeer::SetPictureScale(double scale) {
+  pictureScale_ = scale;
+  cacheValid_ = false;
+  Invalidate();
+}
+
 bool Win32ImagePeer::CoversItself() const {
   if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
   const Raster* pixels = graphic_->PixelsSoFar();  // its transparency is known before its rows
@@ -53,8 +61,13 @@ SIZE Win32ImagePeer::WantedSize() const {
   ::GetClientRect(Handle(), &client);
   if (stretch_) return {client.right, client.bottom};
   // Unstretched, the graphic keeps its own size; the window clips what lies beyond.
-  return {std::min<LONG>(graphic_->Width(), client.right),
-          std::min<LONG>(graphic_->Height(), client.bottom)};
+  const SIZE picture = PictureSize();
+  return {std::min<LONG>(picture.cx, client.right), std::min<LONG>(picture.cy, client.bottom)};
+}
+
+SIZE Win32ImagePeer::PictureSize() const {
+  return {std::lround(graphic_->Width() * pictureScale_),
+          std::lround(graphic_->Height() * pictureScale_)};
 }
 
 void Win32ImagePeer::EnsureCache() {
@@ -82,9 +95,8 @@ void Win32ImagePeer::RenderCache(SIZE size, COLORREF background) {
     // Where the graphic leaves pixels uncovered (transparent areas, an icon's corners), the
     // parent's colour shows through.
     if (!CoversItself()) canvas.FillRect({0, 0, size.cx, size.cy}, static_cast<TColor>(background));
-    const int width = stretch_ ? size.cx : graphic_->Width();
-    const int height = stretch_ ? size.cy : graphic_->Height();
-    graphic_->Draw(canvas, {0, 0, width, height});
+    const SIZE drawn = stretch_ ? size : PictureSize();
+    graphic_->Draw(canvas, {0, 0, drawn.cx, drawn.cy});
   }
   ::GdiFlush();
   ::SelectObject(memory, old);

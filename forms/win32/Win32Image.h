@@ -19,6 +19,7 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   TPoint ClientToScreen(TPoint point) const override;
   void SetGraphic(const TGraphic* graphic) override;
   void SetStretch(bool stretch) override;
+  void SetPictureScale(double scale) override;
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
   TCursor Cursor() const override { return cursor_; }
@@ -27,6 +28,8 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   // True when the graphic paints every pixel opaquely: an opaque raster stretched over the
   // window. Its rendering then does not depend on what lies behind.
   bool CoversItself() const;
+  // The size an unstretched graphic is drawn at.
+  SIZE PictureSize() const;
   SIZE WantedSize() const;
   void EnsureCache();
   void RenderCache(SIZE size, COLORREF background);
@@ -36,6 +39,7 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   TImage& image_;
   const TGraphic* graphic_ = nullptr;
   bool stretch_ = false;
+  double pictureScale_ = 1.0;
   TCursor cursor_ = crDefault;
   bool pointerInside_ = false;
   // The graphic drawn once at the window's size over the parent's colour; painting copies it.

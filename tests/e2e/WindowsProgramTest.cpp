@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,7 @@ constexpr Millis kPrefixTimeout{180000};  // a cold prefix takes about 15 s; bou
 const std::string kErrorTitle = "エラー";
 const std::string kSettingsTitle = "Orvantaの設定";
 const std::string kAboutTitle = "Orvantaのバージョン情報";
+const std::string kWarningTitle = "警告";
 const std::string kOpenTitle = "Open";  // Wine's title of the system's file-open dialog
 
 // ---------------------------------------------------------------------------------------
@@ -99,6 +101,18 @@ std::string Utf16LeWithBom(std::u16string_view text) {
   }
   // The server writes the registry files when it ends; later runs read them from there.
   return RunToEnd({"/usr/bin/wineserver", "-w"});
+}
+
+// The pixel density Wine gives the programs started from now on: the prefix's LogPixels.
+::testing::AssertionResult SetLogPixels(int dpi) {
+  char value[9] = {};
+  std::snprintf(value, sizeof value, "%08x", static_cast<unsigned>(dpi));
+  TempFolder folder("orvanta-e2e-dpi");
+  const auto file = folder.WriteFile(
+      "dpi.reg", std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                             "\"LogPixels\"=dword:") +
+                     value + "\r\n");
+  return RunToEnd({kWineLoader, "regedit", "/S", WindowsPath(file)});
 }
 
 // A value of `[section]` in a Wine registry file (user.reg), e.g. "240 240 240".
@@ -610,6 +624,91 @@ TEST_F(WindowsProgramTest, AboutDialogShowsOverTheCoverAndClosesOnEnter) {
   ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_x));
   ASSERT_TRUE(EndsWithZero(app));
 }
+
+// ---------------------------------------------------------------------------------------
+// Scaled displays: laid out at 96 pixels per inch, the dialogs come out 1.5 and 2 times as
+// large on a display of 144 and 192, while the cover still covers exactly the screen.
+
+struct DensityCase {
+  const char* name;
+  int dpi;
+  double scale;
+  friend void PrintTo(const DensityCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class WindowsDensityTest : public WindowsProgramTest,
+                           public ::testing::WithParamInterface<DensityCase> {
+ protected:
+  void SetUp() override {
+    WindowsProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(SetLogPixels(GetParam().dpi));
+  }
+  // The prefix is shared: the other tests run at 96.
+  void TearDown() override {
+    EXPECT_TRUE(SetLogPixels(96));
+    WindowsProgramTest::TearDown();
+  }
+
+  // The client area of `window` is the size laid out at 96 times the display's scale, give or
+  // take the pixels the edges' rounding moves.
+  static void ExpectScaledClient(Window window, int width, int height) {
+    const auto bounds = RootGeometry(X(), window);
+    ASSERT_TRUE(bounds.has_value());
+    const double scale = GetParam().scale;
+    EXPECT_NEAR(bounds->width, width * scale, 3) << bounds->ToString();
+    EXPECT_NEAR(bounds->height, height * scale, 3) << bounds->ToString();
+  }
+};
+
+TEST_P(WindowsDensityTest, DialogsGrowWithTheDisplayAndTheSystemsBoxesShow) {
+  auto app = Launch(kBlackShiftFile);
+  Window cover = 0, dialog = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenSettingsDialog(app, &cover, &dialog));
+  ASSERT_TRUE(WaitForClientToCatchUp(X(), dialog));
+  ASSERT_NO_FATAL_FAILURE(ExpectScaledClient(dialog, 476, 314));
+  Screenshot("settings");
+
+  // The system's boxes scale themselves: the warning of a picture mode without a file, and
+  // the file-open dialog of the browse button.
+  for (int i = 0; i < 3; ++i) PressKey(X(), XK_Down);
+  PressKey(X(), XK_Return);
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kWarningTitle));
+  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  PressKey(X(), XK_Tab);
+  PressKey(X(), XK_Tab);
+  PressKey(X(), XK_space);
+  Window open = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kOpenTitle, &open));
+  ASSERT_TRUE(WaitForClientToCatchUp(X(), open));
+  Screenshot("open");
+  ASSERT_TRUE(ActivateWindow(X(), open));
+  PressKey(X(), XK_Escape);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kOpenTitle));
+  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  PressKey(X(), XK_Escape);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_a));
+  Window about = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kAboutTitle, &about));
+  ASSERT_TRUE(WaitForClientToCatchUp(X(), about));
+  ASSERT_NO_FATAL_FAILURE(ExpectScaledClient(about, 290, 142));
+  Screenshot("about");
+  ASSERT_TRUE(ActivateWindow(X(), about));
+  PressKey(X(), XK_Return);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kAboutTitle));
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_x));
+  ASSERT_TRUE(EndsWithZero(app));
+  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), kBlackShiftFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, WindowsDensityTest,
+                         ::testing::Values(DensityCase{"At96", 96, 1.0},
+                                           DensityCase{"At144", 144, 1.5},
+                                           DensityCase{"At192", 192, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace forms::e2e

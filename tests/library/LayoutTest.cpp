@@ -84,8 +84,7 @@ TEST(LayoutParseTest, ReadsListsOfQuotedTexts) {
       "end\n");
   ASSERT_EQ(root.properties.size(), 2u);
   EXPECT_EQ(root.properties[0].name, "Items.Strings");
-  EXPECT_EQ(root.properties[0].value.AsStrings(),
-            (std::vector<std::string>{"ＭＳ", "it's", ""}));
+  EXPECT_EQ(root.properties[0].value.AsStrings(), (std::vector<std::string>{"ＭＳ", "it's", ""}));
   EXPECT_TRUE(root.properties[1].value.AsStrings().empty());
   EXPECT_THROW(root.properties[0].value.AsString(), Exception);
 
@@ -138,17 +137,74 @@ TEST(LayoutBindTest, AppliesPropertiesBindsHandlersAndCreatesComponents) {
 
 TEST(LayoutBindTest, UnknownNamesAndMismatchesAreErrors) {
   const char* cases[] = {
-      "object F: TTestForm\n  Colour = clWhite\nend\n",           // unknown property
+      "object F: TTestForm\n  Colour = clWhite\nend\n",               // unknown property
       "object F: TTestForm\n  object X: TNoSuchClass\n  end\nend\n",  // unknown class
-      "object F: TTestForm\n  OnCreate = NoSuchHandler\nend\n",    // unknown handler
-      "object F: TTestForm\n  OnCreate = FormCloseQuery\nend\n",   // wrong signature
-      "object F: TTestForm\n  BorderStyle = bsRound\nend\n",       // unknown enumeration
-      "object F: TTestForm\n  Color = 'white'\nend\n",             // wrong kind of value
-      "object F: TTestForm\n  Font.Style = [fsBlinking]\nend\n",   // unknown set member
+      "object F: TTestForm\n  OnCreate = NoSuchHandler\nend\n",       // unknown handler
+      "object F: TTestForm\n  OnCreate = FormCloseQuery\nend\n",      // wrong signature
+      "object F: TTestForm\n  BorderStyle = bsRound\nend\n",          // unknown enumeration
+      "object F: TTestForm\n  Color = 'white'\nend\n",                // wrong kind of value
+      "object F: TTestForm\n  Font.Style = [fsBlinking]\nend\n",      // unknown set member
+      "object F: TTestForm\n  PixelsPerInch = 0\nend\n",              // no density
   };
   for (const char* layout : cases) {
     EXPECT_THROW(TTestForm form(layout), Exception) << layout;
   }
+}
+
+// Lengths of a layout on a screen of another pixel density: rounded to the nearest pixel,
+// halves away from zero, so that negative font heights scale as positive lengths do.
+TEST(LayoutScaleTest, LengthsScaleByTheDensitiesAndRoundHalvesOutwards) {
+  struct Case {
+    int value, multiplier, divisor, scaled;
+  };
+  const Case cases[] = {
+      {12, 144, 96, 18},         {-12, 144, 96, -18},  // a font height at 150 %
+      {7, 144, 96, 11},          {-7, 144, 96, -11},   // 10.5 rounds outwards
+      {25, 144, 96, 38},         {449, 192, 96, 898},  // 37.5; 200 %
+      {9, 120, 96, 11},          {3, 120, 96, 4},      // 125 %: 11.25 and 3.75
+      {11, 96, 144, 7},          {229, 96, 144, 153},  // back down: 7.33 and 152.67
+      {0, 192, 96, 0},           {13, 96, 96, 13},     // nothing to scale
+      {100000, 480, 96, 500000},                       // no overflow on the way
+      {13, 192, 0, 13},                                // no density to scale from: unchanged
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleLayoutValue(c.value, c.multiplier, c.divisor), c.scaled)
+        << c.value << " * " << c.multiplier << " / " << c.divisor;
+  }
+}
+
+// Controls are scaled by their edges: two that meet at 96 still meet at 150 %, where scaling
+// each one's width on its own would leave a gap or an overlap.
+TEST(LayoutScaleTest, NeighboursStillMeetAfterScaling) {
+  const TRect left = ScaleLayoutBounds({7, 3, 14, 20}, 144, 96);
+  const TRect right = ScaleLayoutBounds({14, 3, 21, 20}, 144, 96);
+  EXPECT_EQ(left, (TRect{11, 5, 21, 30}));
+  EXPECT_EQ(right.left, left.right);
+  EXPECT_EQ(right, (TRect{21, 5, 32, 30}));
+}
+
+// A layout made at another density is scaled to the screen's when it is loaded (the Qt
+// backend keeps forms at 96 per inch: it scales the windows itself).
+TEST(LayoutScaleTest, ALayoutMadeAtAnotherDensityIsScaledOnLoading) {
+  TTestForm form(
+      "object F: TTestForm\n"
+      "  ClientWidth = 300\n"
+      "  ClientHeight = 200\n"
+      "  Font.Height = -15\n"
+      "  PixelsPerInch = 120\n"
+      "  object Picture: TImage\n"
+      "    Left = 10\n"
+      "    Top = 15\n"
+      "    Width = 100\n"
+      "    Height = 50\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(form.PixelsPerInch(), 96);
+  EXPECT_EQ(form.ClientWidth(), 240);
+  EXPECT_EQ(form.ClientHeight(), 160);
+  EXPECT_EQ(form.Font().height, -12);
+  EXPECT_EQ(form.Image("Picture")->BoundsRect(), (TRect{8, 12, 88, 52}));
+  EXPECT_DOUBLE_EQ(form.Image("Picture")->PictureScale(), 0.8);
 }
 
 TEST(LayoutBindTest, AFieldMustExistWithItsClass) {

@@ -653,6 +653,58 @@ TEST_F(StdCtrlsTest, ButtonImageIsCentredWithinItsMargins) {
   EXPECT_EQ(Grab(widget).pixel(8 + 8, 4 + 8) & 0xFFFFFF, kGreen & 0xFFFFFF);
 }
 
+// The form made at 96 pixels per inch moved to screens of 192, 144 and 96: lengths, fonts,
+// the label beside the edit, the button's margins and the image list's images all follow,
+// each step scaling from the density the form was at.
+TEST_F(StdCtrlsTest, EveryLengthFollowsTheScreensDensity) {
+  struct Step {
+    int ppi;
+    int clientWidth, clientHeight;
+    TRect edit;
+    int labelWidth, labelHeight;
+    TMargins margins;
+    int fontHeight, ownFontHeight, imageSize;
+  };
+  const Step steps[] = {
+      {192, 840, 660, {192, 264, 632, 306}, 120, 26, {12, 4, 0, 6}, -24, -32, 32},
+      {144, 630, 495, {144, 198, 474, 230}, 90, 20, {9, 3, 0, 5}, -18, -24, 24},
+      {96, 420, 330, {96, 132, 316, 153}, 60, 13, {6, 2, 0, 3}, -12, -16, 16},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.ppi);
+    form->ScaleForPPI(step.ppi);
+    EXPECT_EQ(form->PixelsPerInch(), step.ppi);
+    EXPECT_EQ(form->ClientWidth(), step.clientWidth);
+    EXPECT_EQ(form->ClientHeight(), step.clientHeight);
+    EXPECT_EQ(form->Left(), 120) << "the form keeps its place";
+    const auto& edit = form->Get<TLabeledEdit>("FileEdit");
+    EXPECT_EQ(edit.BoundsRect(), step.edit);
+    EXPECT_EQ(edit.EditLabelWidth(), step.labelWidth);
+    EXPECT_EQ(edit.EditLabelHeight(), step.labelHeight);
+    EXPECT_EQ(edit.Font().height, step.fontHeight) << "a control follows the form's font";
+    EXPECT_EQ(form->Get<TLabel>("HintLabel").Font().height, step.ownFontHeight);
+    EXPECT_EQ(form->Get<TButton>("BrowseButton").ImageMargins(), step.margins);
+    const auto& images = form->Get<TImageList>("ImageList1");
+    EXPECT_EQ(images.Width(), step.imageSize);
+    EXPECT_EQ(images.Height(), step.imageSize);
+    ASSERT_EQ(images.Count(), 2);
+    EXPECT_EQ(images.Image(0).At(step.imageSize / 2, step.imageSize / 2), kBlue);
+    EXPECT_EQ(images.Image(1).At(step.imageSize / 2, step.imageSize / 2), kGreen);
+    EXPECT_EQ(images.Image(0).At(0, 0) >> 24, 0u) << "the transparent corner stays so";
+  }
+}
+
+// On a screen of twice the density the browse button's image is twice as large, centred
+// within margins twice as wide: no tiny icon on a large button.
+TEST_F(StdCtrlsTest, ButtonImageGrowsWithTheDensity) {
+  form->ScaleForPPI(192);
+  QApplication::processEvents();
+  auto& widget = form->Native<qt::QtButtonWidget>("BrowseButton");
+  // Button 52x50, area x 12..51, y 4..43: the 32x32 image at (16, 8).
+  EXPECT_EQ(widget.ImageRect(), QRect(16, 8, 32, 32));
+  EXPECT_EQ(Grab(widget).pixel(16 + 16, 8 + 16) & 0xFFFFFF, kBlue & 0xFFFFFF);
+}
+
 TEST(ImageListTest, AddBitmapCutsImagesAndKeysOutTheTransparentColour) {
   TImageList list;
   EXPECT_EQ(list.AddBitmap(FolderBitmap(), RGBColor(255, 0, 255)), 0);
