@@ -20,7 +20,9 @@ struct TiffLibrary {
   decltype(&::TIFFClose) Close;
   decltype(&::TIFFGetField) GetField;
   decltype(&::TIFFRGBAImageOK) RGBAImageOK;
-  decltype(&::TIFFReadRGBAImageOriented) ReadRGBAImageOriented;
+  decltype(&::TIFFRGBAImageBegin) RGBAImageBegin;
+  decltype(&::TIFFRGBAImageGet) RGBAImageGet;
+  decltype(&::TIFFRGBAImageEnd) RGBAImageEnd;
 };
 
 // The library, loaded once for the process (and its global message handlers silenced); null
