@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/TiffLibrary.h"
@@ -162,6 +163,44 @@ bool StoredBottomUp(std::uint16_t orientation) {
          orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
 }
 
+// Whether libtiff's conversion of `image` can be fed one stored row at a time: stripped,
+// interleaved samples, no subsampled or JPEG-coded colour (whose conversion works on blocks of
+// rows). Then even a single huge compressed strip is decoded a row at a time.
+bool ConvertsRowByRow(const TiffLibrary& tiff, TIFF* tif, const TIFFRGBAImage& image) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  tiff.GetField(tif, TIFFTAG_COMPRESSION, &compression);
+  return !tiff.IsTiled(tif) && image.isContig && image.put.contig != nullptr &&
+         image.photometric != PHOTOMETRIC_YCBCR && compression != COMPRESSION_JPEG &&
+         compression != COMPRESSION_OJPEG;
+}
+
+// Whether rows stored per `orientation` come out mirrored when turned upright (libtiff turns
+// the transposed orientations as their unswapped counterparts).
+bool StoredRightToLeft(std::uint16_t orientation) {
+  return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+         orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+}
+
+// Every stored row through libtiff's own conversion for the image's kind of pixels.
+void ReadRowByRow(const TiffLibrary& tiff, TIFF* tif, TIFFRGBAImage& image, bool hasAlpha,
+                  const ErrorLog& log, RowShrinker& rows) {
+  const std::uint32_t width = image.width, height = image.height;
+  std::vector<std::uint8_t> stored(static_cast<std::size_t>(tiff.ScanlineSize64(tif)));
+  std::vector<std::uint32_t> pixels(width);
+  const bool bottomUp = StoredBottomUp(image.orientation);
+  const bool mirrored = StoredRightToLeft(image.orientation);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    if (tiff.ReadScanline(tif, stored.data(), row, 0) < 0) {
+      Fail(log, "the picture data could not be read");
+    }
+    image.put.contig(&image, pixels.data(), 0, row, width, 1, 0, 0, stored.data());
+    if (mirrored) std::reverse(pixels.begin(), pixels.end());
+    ConvertPixels(pixels, hasAlpha);
+    const int y = static_cast<int>(row);
+    rows.AddRow(bottomUp ? static_cast<int>(height) - 1 - y : y, pixels.data());
+  }
+}
+
 struct ImageEnder {
   void operator()(TIFFRGBAImage* image) const { Tiff()->RGBAImageEnd(image); }
 };
@@ -196,6 +235,12 @@ ShrunkPicture DecodeTiff(ByteSource& source, Size cover) {
   const bool bottomUp = StoredBottomUp(image.orientation);
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   RowShrinker rows({w, h}, cover, !hasAlpha);
+  if (ConvertsRowByRow(*tiff, tif.get(), image)) {
+    ReadRowByRow(*tiff, tif.get(), image, hasAlpha, log, rows);
+    ShrunkPicture picture = rows.Finish();
+    picture.raster.hasAlpha = hasAlpha;
+    return picture;
+  }
   const std::uint32_t bandRows = BandRows(*tiff, tif.get(), width, height);
   PixelBuffer band(static_cast<std::size_t>(bandRows) * width);
   // Bands in the order they are stored. libtiff turns each band upright, so a bottom-up

@@ -23,6 +23,9 @@ struct TiffLibrary {
   decltype(&::TIFFRGBAImageBegin) RGBAImageBegin;
   decltype(&::TIFFRGBAImageGet) RGBAImageGet;
   decltype(&::TIFFRGBAImageEnd) RGBAImageEnd;
+  decltype(&::TIFFIsTiled) IsTiled;
+  decltype(&::TIFFScanlineSize64) ScanlineSize64;
+  decltype(&::TIFFReadScanline) ReadScanline;
 };
 
 // The library, loaded once for the process (and its global message handlers silenced); null
