@@ -3,6 +3,9 @@
 // graphic still reports the picture's own size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "forms/Exceptions.h"
@@ -20,30 +23,45 @@
 namespace forms {
 namespace {
 
-// The reference: each pixel of a `size` raster the plain mean of the block of `full` it
-// covers (for opaque pictures, where weighting by alpha changes nothing).
-Raster BlockMeans(const Raster& full, Size size) {
+// The reference: each pixel of a `size` raster the mean of the area of `full` it covers, a
+// picture pixel cut by its edges counting with the part inside (for opaque pictures, where
+// weighting by alpha changes nothing).
+Raster AreaMeans(const Raster& full, Size size) {
+  const double sx = double(full.width) / size.width, sy = double(full.height) / size.height;
+  const auto overlap = [](double start, double end, int pixel) {
+    return std::max(0.0, std::min(end, pixel + 1.0) - std::max(start, double(pixel)));
+  };
   Raster out = MakeRaster(size.width, size.height);
   for (int oy = 0; oy < size.height; ++oy) {
-    const int y0 = static_cast<int>(std::int64_t{oy} * full.height / size.height);
-    const int y1 = static_cast<int>(std::int64_t{oy + 1} * full.height / size.height);
     for (int ox = 0; ox < size.width; ++ox) {
-      const int x0 = static_cast<int>(std::int64_t{ox} * full.width / size.width);
-      const int x1 = static_cast<int>(std::int64_t{ox + 1} * full.width / size.width);
-      std::uint64_t sum[3] = {};
-      for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-          for (int c = 0; c < 3; ++c) sum[c] += (full.At(x, y) >> (8 * c)) & 0xFF;
+      double sum[3] = {}, area = 0;
+      for (int y = static_cast<int>(oy * sy); y < std::min(full.height, int((oy + 1) * sy) + 1);
+           ++y) {
+        const double wy = overlap(oy * sy, (oy + 1) * sy, y);
+        for (int x = static_cast<int>(ox * sx); x < std::min(full.width, int((ox + 1) * sx) + 1);
+             ++x) {
+          const double weight = wy * overlap(ox * sx, (ox + 1) * sx, x);
+          for (int c = 0; c < 3; ++c) sum[c] += weight * ((full.At(x, y) >> (8 * c)) & 0xFF);
+          area += weight;
         }
       }
-      const std::uint64_t n = std::uint64_t(x1 - x0) * (y1 - y0);
       std::uint32_t pixel = 0xFF000000u;
-      for (int c = 0; c < 3; ++c)
-        pixel |= static_cast<std::uint32_t>((sum[c] + n / 2) / n) << (8 * c);
+      for (int c = 0; c < 3; ++c) {
+        pixel |= static_cast<std::uint32_t>(std::lround(sum[c] / area)) << (8 * c);
+      }
       out.At(ox, oy) = pixel;
     }
   }
   return out;
+}
+
+// Equal up to rounding: no colour channel off by more than one.
+bool NearPixel(std::uint32_t a, std::uint32_t e) {
+  bool near = (a >> 24) == (e >> 24);
+  for (int c = 0; c < 3; ++c) {
+    near = near && std::abs(int((a >> (8 * c)) & 0xFF) - int((e >> (8 * c)) & 0xFF)) <= 1;
+  }
+  return near;
 }
 
 void ExpectSameRaster(const Raster& actual, const Raster& expected) {
@@ -52,9 +70,10 @@ void ExpectSameRaster(const Raster& actual, const Raster& expected) {
   int differing = 0;
   for (int y = 0; y < actual.height; ++y) {
     for (int x = 0; x < actual.width; ++x) {
-      if (actual.At(x, y) != expected.At(x, y) && ++differing <= 3) {
-        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << actual.At(x, y)
-                      << " instead of " << expected.At(x, y);
+      const std::uint32_t a = actual.At(x, y), e = expected.At(x, y);
+      if (!NearPixel(a, e) && ++differing <= 3) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << a << " instead of "
+                      << e;
       }
     }
   }
@@ -70,7 +89,7 @@ struct ShrinkCase {
 
 class RowShrinkerSizeTest : public ::testing::TestWithParam<ShrinkCase> {};
 
-// Both directions give the block means; an axis the cover does not reduce is kept as it is.
+// Both directions give the area means; an axis the cover does not reduce is kept as it is.
 TEST_P(RowShrinkerSizeTest, AveragesBlocksInEitherRowOrder) {
   const ShrinkCase& c = GetParam();
   const Raster full = test::GradientPicture(c.picture.width, c.picture.height);
@@ -82,7 +101,7 @@ TEST_P(RowShrinkerSizeTest, AveragesBlocksInEitherRowOrder) {
     }
     const ShrunkPicture shrunk = rows.Finish();
     EXPECT_EQ(shrunk.size, c.picture);
-    ExpectSameRaster(shrunk.raster, BlockMeans(full, c.expected));
+    ExpectSameRaster(shrunk.raster, AreaMeans(full, c.expected));
   }
 }
 
@@ -100,6 +119,13 @@ TEST(RowShrinker, TransparentPixelsLendNoColour) {
   const std::uint32_t pixels[] = {0xFF204060u, 0x00FFFFFFu};
   rows.AddRow(0, pixels);
   EXPECT_EQ(rows.Finish().raster.At(0, 0), 0x80204060u);
+  // Three pixels into two: the middle one counts half in each.
+  RowShrinker thirds({3, 1}, {2, 1}, true);
+  const std::uint32_t grey[] = {0xFF000000u, 0xFF606060u, 0xFFC0C0C0u};
+  thirds.AddRow(0, grey);
+  const Raster two = thirds.Finish().raster;
+  EXPECT_EQ(two.At(0, 0), 0xFF202020u);
+  EXPECT_EQ(two.At(1, 0), 0xFFA0A0A0u);
   RowShrinker clear({2, 1}, {1, 1}, false);
   const std::uint32_t none[] = {0x00102030u, 0x00302010u};
   clear.AddRow(0, none);
@@ -120,7 +146,7 @@ class ShrunkFileTest : public ::testing::Test {
     EXPECT_EQ(graphic.Width(), full.width);
     EXPECT_EQ(graphic.Height(), full.height);
     ExpectSameRaster(*graphic.PixelData(),
-                     BlockMeans(full, ShrunkSize({full.width, full.height}, kCover)));
+                     AreaMeans(full, ShrunkSize({full.width, full.height}, kCover)));
   }
 
   static constexpr Size kCover{64, 48};
@@ -175,10 +201,12 @@ TEST_F(ShrunkFileTest, RunLengthBitmapKeepsItsUnpaintedPixelsTransparent) {
   ASSERT_EQ(shrunk.height, kCover.height);
   EXPECT_TRUE(shrunk.hasAlpha);
   EXPECT_EQ(shrunk.At(0, 0) >> 24, 0u) << "the rows the stream never reached";
-  // Opaque where every covered pixel was painted: the block means of the full decode.
-  const Raster means = BlockMeans(full, {kCover.width, kCover.height});
-  EXPECT_EQ(shrunk.At(3, kCover.height - 1), means.At(3, kCover.height - 1));
-  EXPECT_EQ(shrunk.At(40, 30), means.At(40, 30));
+  // Opaque where every covered pixel was painted: the area means of the full decode.
+  const Raster means = AreaMeans(full, {kCover.width, kCover.height});
+  for (const auto& [x, y] : {std::pair{3, kCover.height - 1}, std::pair{40, 30}}) {
+    EXPECT_TRUE(NearPixel(shrunk.At(x, y), means.At(x, y)))
+        << std::hex << shrunk.At(x, y) << " instead of " << means.At(x, y);
+  }
 }
 
 TEST_F(ShrunkFileTest, TiffStripsTilesAndBottomUpOrientation) {

@@ -23,9 +23,10 @@ struct ShrunkPicture {
 Size ShrunkSize(Size picture, Size cover);
 
 // Takes a picture's rows one by one, top-down or bottom-up, and averages them into a raster
-// of ShrunkSize: every pixel of the raster is the mean of the block of picture pixels it
-// covers, the colours weighted by their alpha so that transparent pixels lend no colour. At
-// the picture's own size the rows are copied as they are.
+// of ShrunkSize: every pixel of the raster is the mean of the area of the picture it covers
+// (picture pixels cut by its edges count with the part inside), the colours weighted by their
+// alpha so that transparent pixels lend no colour. At the picture's own size the rows are
+// copied as they are. Two output rows are gathered at a time.
 class RowShrinker {
  public:
   // Throws as MakeRaster does for the picture's size (the pixel limit applies to the picture,
@@ -35,24 +36,32 @@ class RowShrinker {
   // Row `y` of the picture (counted from the top), `picture.width` pixels. Rows come in order,
   // upwards or downwards; each output row is written once the last of its rows is in.
   void AddRow(int y, const std::uint32_t* pixels);
-  // Writes the output row still being gathered and hands the raster over; output rows no
+  // Writes the output rows still being gathered and hands the raster over; output rows no
   // picture row reached stay opaque black.
   ShrunkPicture Finish();
 
  private:
+  // Sums of channel values times the area they cover; the colours also weighted by alpha
+  // unless the picture is opaque.
   struct Sum {
-    std::uint64_t alpha, red, green, blue;  // colours weighted by alpha
+    std::uint64_t alpha, red, green, blue;
     std::uint64_t plainRed, plainGreen, plainBlue;
   };
-  void AddToSums(const std::uint32_t* pixels);
-  void WriteRow();
+  // One output row being gathered.
+  struct Gathered {
+    int row = -1;
+    std::vector<Sum> sums;
+  };
+  void SumRow(const std::uint32_t* pixels);
+  void AddTo(Gathered& gathered, std::uint64_t weight);
+  Gathered& Row(int row);
+  void Write(Gathered& gathered);
 
   Size picture_;
   bool opaque_;
   Raster out_;
-  std::vector<Sum> sums_;
-  int row_ = -1;    // the output row being gathered
-  int rowsIn_ = 0;  // picture rows added to it so far
+  std::vector<Sum> rowSums_;  // the row being added, averaged across
+  Gathered gathered_[2];
 };
 
 }  // namespace forms
