@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
-
 #include <csignal>
 
 class BlackWindow : public QWidget {

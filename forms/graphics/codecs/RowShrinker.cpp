@@ -54,28 +54,39 @@ void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
   for (int row = first; row <= last; ++row) AddTo(Row(row), Overlap(y, h, out, row));
 }
 
+void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const {
+  const std::uint64_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+  sum.plainRed += red * weight;
+  sum.plainGreen += green * weight;
+  sum.plainBlue += blue * weight;
+  if (!opaque_) {
+    const std::uint64_t alpha = (pixel >> 24) * weight;
+    sum.alpha += alpha;
+    sum.red += red * alpha;
+    sum.green += green * alpha;
+    sum.blue += blue * alpha;
+  }
+}
+
 void RowShrinker::SumRow(const std::uint32_t* pixels) {
+  std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
   const std::int64_t w = picture_.width, out = out_.width;
-  for (int x = 0; x < out_.width; ++x) {
-    Sum sum{};
-    const std::int64_t first = x * w / out, last = ((x + 1) * w - 1) / out;
-    for (std::int64_t from = first; from <= last; ++from) {
-      const std::uint64_t weight = Overlap(from, w, out, x);
-      const std::uint32_t pixel = pixels[from];
-      const std::uint64_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF,
-                          blue = pixel & 0xFF;
-      sum.plainRed += red * weight;
-      sum.plainGreen += green * weight;
-      sum.plainBlue += blue * weight;
-      if (!opaque_) {
-        const std::uint64_t alpha = (pixel >> 24) * weight;
-        sum.alpha += alpha;
-        sum.red += red * alpha;
-        sum.green += green * alpha;
-        sum.blue += blue * alpha;
-      }
+  // Picture pixel x spans [x * out, x * out + out); output pixel o ends at (o + 1) * w. As
+  // out <= w, a picture pixel reaches into two output pixels at most.
+  std::size_t o = 0;
+  std::int64_t end = w;
+  for (std::int64_t x = 0, start = 0; x < w; ++x, start += out) {
+    const std::int64_t stop = start + out;
+    if (stop <= end) {
+      AddPixel(rowSums_[o], pixels[x], static_cast<std::uint64_t>(out));
+    } else {
+      AddPixel(rowSums_[o], pixels[x], static_cast<std::uint64_t>(end - start));
+      AddPixel(rowSums_[o + 1], pixels[x], static_cast<std::uint64_t>(stop - end));
     }
-    rowSums_[static_cast<std::size_t>(x)] = sum;
+    if (stop >= end) {
+      ++o;
+      end += w;
+    }
   }
 }
 

@@ -52,6 +52,7 @@ class RowShrinker {
     int row = -1;
     std::vector<Sum> sums;
   };
+  void AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const;
   void SumRow(const std::uint32_t* pixels);
   void AddTo(Gathered& gathered, std::uint64_t weight);
   Gathered& Row(int row);
