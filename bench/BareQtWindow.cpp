@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+
 #include <csignal>
 
 class BlackWindow : public QWidget {

@@ -10,14 +10,15 @@ namespace {
 const std::vector<std::uint8_t>& Photo(bool progressive) {
   static const auto baseline = forms::test::WriteJpeg(
       6000, 4000, forms::test::PhotoLike(6000, 4000), {.progressive = false});
-  static const auto progressiveFile =
-      forms::test::WriteJpeg(6000, 4000, forms::test::PhotoLike(6000, 4000), {.progressive = true});
+  static const auto progressiveFile = forms::test::WriteJpeg(
+      6000, 4000, forms::test::PhotoLike(6000, 4000), {.progressive = true});
   return progressive ? progressiveFile : baseline;
 }
 
 void DecodeJpeg(benchmark::State& state) {
   const bool progressive = state.range(0) != 0;
-  const forms::Size cover = state.range(1) != 0 ? forms::Size{1920, 1080} : forms::Size{};
+  const forms::Size cover =
+      state.range(1) != 0 ? forms::Size{1920, 1080} : forms::Size{};
   const auto& file = Photo(progressive);
   for (auto _ : state) {
     const forms::Raster raster = forms::DecodeJpeg(file, cover);

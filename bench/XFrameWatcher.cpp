@@ -1,10 +1,11 @@
 #include "XFrameWatcher.h"
 
-#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <cstdlib>
 #include <stdexcept>
+
+#include <X11/Xutil.h>
 
 namespace bench {
 
@@ -32,7 +33,9 @@ XFrameWatcher::~XFrameWatcher() {
 }
 
 int XFrameWatcher::ScreenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
-int XFrameWatcher::ScreenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+int XFrameWatcher::ScreenHeight() const {
+  return DisplayHeight(display_, DefaultScreen(display_));
+}
 
 Rgb XFrameWatcher::PixelAt(Window window, int x, int y) const {
   XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);

@@ -37,9 +37,9 @@ struct Frame {
 };
 
 struct Observation {
-  double mapMs = -1;          // the window was mapped
-  double coverMs = -1;        // the first frame that showed the cover; -1: never
-  std::vector<Frame> frames;  // every frame up to and including that one
+  double mapMs = -1;           // the window was mapped
+  double coverMs = -1;         // the first frame that showed the cover; -1: never
+  std::vector<Frame> frames;   // every frame up to and including that one
 };
 
 class XFrameWatcher {
