@@ -215,4 +215,11 @@ Raster DecodePng(std::span<const std::uint8_t> file) {
   return Decode(file, GUID_ContainerFormatPng, "PNG");
 }
 
+ShrunkPicture DecodePng(std::span<const std::uint8_t> file, Size cover) {
+  CheckPngLayout(file);
+  Size stored;
+  Raster raster = Decode(file, GUID_ContainerFormatPng, "PNG", cover, false, &stored);
+  return {std::move(raster), stored};
+}
+
 }  // namespace forms

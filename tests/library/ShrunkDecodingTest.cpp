@@ -10,12 +10,15 @@
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/Bitmap.h"
+#include "forms/graphics/Icon.h"
 #include "forms/graphics/JPEGImage.h"
 #include "forms/graphics/WICImage.h"
 #include "forms/graphics/codecs/BmpDecoder.h"
 #include "forms/graphics/codecs/RowShrinker.h"
 #include "forms/graphics/codecs/TiffDecoder.h"
 #include "support/BmpWriter.h"
+#include "support/IcoWriter.h"
+#include "support/PngWriter.h"
 #include "support/SmallPictures.h"
 #include "support/TempFolder.h"
 #include "support/TiffWriter.h"
@@ -222,6 +225,16 @@ TEST_F(ShrunkFileTest, TiffStripsTilesAndBottomUpOrientation) {
                  std::to_string(page.orientation));
     TWICImage tiff;
     ExpectShrunkFromFile(tiff, test::WriteTiff({page}), picture);
+  }
+}
+
+TEST_F(ShrunkFileTest, IconEntriesPngAndBitmap) {
+  const Raster picture = test::GradientPicture(kWidth, kHeight);
+  for (const bool png : {true, false}) {
+    SCOPED_TRACE(png ? "PNG entry" : "bitmap entry");
+    TIcon icon;
+    const auto entry = png ? test::WritePng(picture) : test::WriteIconDib32(picture);
+    ExpectShrunkFromFile(icon, test::WriteIco({test::IcoEntry(0, 32, entry)}), picture);
   }
 }
 

@@ -155,6 +155,11 @@ Raster DecodeDib(std::span<const std::uint8_t> dib, DibKind kind, std::size_t pi
   return DibReader(source, 0, kind, pixelOffset).Decode({}).raster;
 }
 
+ShrunkPicture DecodeDib(std::span<const std::uint8_t> dib, DibKind kind, Size cover) {
+  MemoryBytes source(dib, "bitmap");
+  return DibReader(source, 0, kind, 0).Decode(cover);
+}
+
 Raster DecodeBmp(std::span<const std::uint8_t> file) {
   MemoryBytes source(file, "bitmap file");
   return DecodeBmpFile(source, {}).raster;

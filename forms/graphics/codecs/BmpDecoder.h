@@ -37,4 +37,8 @@ enum class DibKind {
 Raster DecodeDib(std::span<const std::uint8_t> dib, DibKind kind = DibKind::Plain,
                  std::size_t pixelOffset = 0);
 
+// The same, its pixels right after the header and palette, into a raster of at most `cover`
+// (ShrunkSize), the picture's own size beside it.
+ShrunkPicture DecodeDib(std::span<const std::uint8_t> dib, DibKind kind, Size cover);
+
 }  // namespace forms
