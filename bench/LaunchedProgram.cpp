@@ -48,9 +48,10 @@ bool WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-LaunchedProgram::LaunchedProgram(const ProgramSetup& setup) : folder_(FreshFolder()) {
-  copy_ = folder_ / setup.program.filename();
-  std::filesystem::copy_file(setup.program, copy_);
+LaunchedProgram::LaunchedProgram(const ProgramSetup& setup)
+    : folder_(FreshFolder()), arguments_(setup.arguments) {
+  copy_ = setup.installed ? setup.program : folder_ / setup.program.filename();
+  if (!setup.installed) std::filesystem::copy_file(setup.program, copy_);
   if (setup.settings) {
     std::ofstream(folder_ / "orvanta.ini", std::ios::binary) << *setup.settings;
   }
@@ -62,7 +63,11 @@ LaunchedProgram::~LaunchedProgram() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-void LaunchedProgram::Start() { pid_ = Spawn({copy_.string()}, folder_); }
+void LaunchedProgram::Start() {
+  std::vector<std::string> command = {copy_.string()};
+  command.insert(command.end(), arguments_.begin(), arguments_.end());
+  pid_ = Spawn(command, folder_);
+}
 
 std::optional<long> LaunchedProgram::PeakResidentKiB() const {
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");

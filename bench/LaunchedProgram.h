@@ -1,5 +1,6 @@
 // A program started for one measurement: copied into a fresh folder with its settings file
-// and pictures (the program reads its settings beside itself), ended by a close request.
+// (the program reads its settings beside itself), or an installed one run from that folder
+// with its arguments; ended by a close request.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +15,8 @@ namespace bench {
 struct ProgramSetup {
   std::filesystem::path program;
   std::optional<std::string> settings;  // orvanta.ini beside the copy; none: no file
+  std::vector<std::string> arguments{};
+  bool installed = false;  // run where it is (a system program), not from a fresh copy
 };
 
 class LaunchedProgram {
@@ -32,6 +35,7 @@ class LaunchedProgram {
  private:
   std::filesystem::path folder_;
   std::filesystem::path copy_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
 };
 

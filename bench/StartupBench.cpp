@@ -7,15 +7,14 @@
 // Usage: startup_bench ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS]
 #include <QApplication>
 #include <QPalette>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <numeric>
-#include <random>
 #include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -73,15 +72,31 @@ std::vector<Probe> Uniform(int width, int height, Rgb colour) {
   return probes;
 }
 
-// Points of the stretched photo away from its edges, with the photo's colour there.
-std::vector<Probe> PhotoProbes(int width, int height) {
+// Where the photo is shown on the screen.
+struct Shown {
+  int left, top, width, height;
+};
+
+// Stretched over the whole screen, as the cover shows it.
+Shown Stretched(int width, int height) { return {0, 0, width, height}; }
+
+// Fitted into the screen keeping its proportions, centred, as the viewers show it.
+Shown Fitted(int width, int height) {
+  const double scale = std::min(double(width) / kPhotoWidth, double(height) / kPhotoHeight);
+  const int w = static_cast<int>(kPhotoWidth * scale), h = static_cast<int>(kPhotoHeight * scale);
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// Points of the shown photo away from its edges, with the photo's colour there.
+std::vector<Probe> PhotoProbes(Shown shown) {
   const auto photo = forms::test::PhotoLike(kPhotoWidth, kPhotoHeight);
   std::vector<Probe> probes;
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 8; ++i) {
-      const int sx = (2 * i + 1) * width / 16, sy = (2 * j + 1) * height / 10;
-      const int px = static_cast<int>((sx + 0.5) * kPhotoWidth / width);
-      const int py = static_cast<int>((sy + 0.5) * kPhotoHeight / height);
+      const int x = (2 * i + 1) * shown.width / 16, y = (2 * j + 1) * shown.height / 10;
+      const int sx = shown.left + x, sy = shown.top + y;
+      const int px = static_cast<int>((x + 0.5) * kPhotoWidth / shown.width);
+      const int py = static_cast<int>((y + 0.5) * kPhotoHeight / shown.height);
       const Rgb centre = ToRgb(photo(px, py));
       bool smooth = true;
       for (int dy = -24; dy <= 24 && smooth; dy += 12) {
@@ -105,8 +120,8 @@ std::string Describe(const bench::Frame& frame) {
 
 void Measure(bench::XFrameWatcher& watcher, Scenario& scenario, bool record) {
   bench::LaunchedProgram program(scenario.setup);
-  const auto seen = watcher.Watch([&] { program.Start(); }, scenario.probes,
-                                  scenario.tolerance, kTimeout);
+  const auto seen =
+      watcher.Watch([&] { program.Start(); }, scenario.probes, scenario.tolerance, kTimeout);
   const auto peak = program.PeakResidentKiB();
   program.Close();
   if (!record) return;
@@ -145,7 +160,9 @@ Inputs MakeInputs() {
     for (int x = 0; x < kPhotoWidth; ++x) raster.At(x, y) = 0xFF000000u | photo(x, y);
   }
   write(inputs.baseline, forms::test::WriteJpeg(raster, {.progressive = false}));
-  write(inputs.progressive, forms::test::WriteJpeg(raster, {.progressive = true}));
+  write(inputs.progressive,
+        forms::test::WriteJpeg(raster,
+                               {.sampling = forms::test::JpegSampling::k444, .progressive = true}));
   write(inputs.bmp, forms::test::WriteBmp24(raster));
   write(inputs.tiff, forms::test::WriteTiff({forms::test::TiffPage{raster}}));
   return inputs;
@@ -196,7 +213,8 @@ int main(int argc, char** argv) {
                 kPhotoHeight);
     std::fflush(stdout);
     const Inputs inputs = MakeInputs();
-    const auto photo = PhotoProbes(width, height);
+    const auto photo = PhotoProbes(Stretched(width, height));
+    const auto fitted = PhotoProbes(Fitted(width, height));
 
     std::vector<Scenario> scenarios = {
         {"bare X window, black", {argv[2], std::nullopt}, Uniform(width, height, black)},
@@ -209,11 +227,33 @@ int main(int argc, char** argv) {
         {"BMP 24 MP, 24-bit", {orvanta, Settings(3, inputs.bmp)}, photo, 40},
         {"TIFF 24 MP, uncompressed", {orvanta, Settings(3, inputs.tiff)}, photo, 40},
     };
+    // The full-screen viewers people use, on the same pictures (fitted, not stretched): the
+    // formats' rows follow the program's, in the same order.
+    const std::pair<const char*, const fs::path*> formats[] = {
+        {"JPEG baseline", &inputs.baseline},
+        {"JPEG progressive", &inputs.progressive},
+        {"BMP", &inputs.bmp},
+        {"TIFF", &inputs.tiff}};
+    const std::size_t firstViewer = scenarios.size();
+    if (!targetsOnly) {
+      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
+      for (const auto& [format, file] : formats) {
+        scenarios.push_back({std::string("feh -F, ") + format,
+                             {"/usr/bin/feh", std::nullopt, {"-F", file->string()}, true},
+                             fitted,
+                             40});
+        scenarios.push_back(
+            {std::string("nsxiv -f, ") + format,
+             {"/usr/bin/nsxiv", std::nullopt, {"-f", "-b", "-g", screen, file->string()}, true},
+             fitted,
+             40});
+      }
+    }
     const int scale = CoveringScale(width, height);
     const std::string scaleText = std::to_string(scale) + "/8";
     std::vector<double> djpegBaseline, djpegProgressive;
 
-    // The scenarios after the baseline JPEG are shown for reference only.
+    // "targets": the display modes and the baseline JPEG only.
     constexpr std::size_t kTargetScenarios = 6;
     if (targetsOnly) scenarios.resize(kTargetScenarios);
     std::vector<std::size_t> order(scenarios.size());
@@ -253,8 +293,7 @@ int main(int argc, char** argv) {
     const double djpegB = Median(djpegBaseline), djpegP = Median(djpegProgressive);
     std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " baseline").c_str(), djpegB);
     if (!targetsOnly) {
-      std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " progressive").c_str(),
-                  djpegP);
+      std::printf("%-26s %10.1f\n", ("djpeg -scale " + scaleText + " progressive").c_str(), djpegP);
     }
 
     std::printf("\ntargets:\n");
@@ -278,7 +317,7 @@ int main(int argc, char** argv) {
     const double peak = Median(scenarios[5].peakMiB);
     std::snprintf(line, sizeof line, "JPEG baseline peak memory: %.1f MB (< 64)", peak);
     check(peak < 64, line);
-    for (std::size_t i = 2; i < scenarios.size(); ++i) {
+    for (std::size_t i = 2; i < firstViewer; ++i) {
       int other = 0;
       for (const auto& [colour, count] : scenarios[i].framesBefore) other += count;
       std::snprintf(line, sizeof line, "%s: %d frame(s) of another content before the cover",
@@ -286,8 +325,41 @@ int main(int argc, char** argv) {
       check(other == 0, line);
     }
     if (!targetsOnly) {
-      std::printf("(progressive JPEG, BMP and TIFF are shown for reference; the targets name the\n"
-                  " baseline JPEG)\n");
+      // Each 24-megapixel format against the faster viewer: on screen in at most 0.4 x its
+      // time, in at most 64 MB; a progressive JPEG may add its coefficient buffer (128 bytes
+      // per 8 x 8 block of each of its three 4:4:4 components), which libjpeg must hold.
+      const double coefficientMiB =
+          3.0 * ((kPhotoWidth + 7) / 8) * ((kPhotoHeight + 7) / 8) * 128 / (1024 * 1024);
+      std::printf("\n%-18s %16s %16s %16s %10s %10s\n", "24 MP picture", "this program", "feh -F",
+                  "nsxiv -f", "time goal", "memory goal");
+      for (std::size_t f = 0; f < std::size(formats); ++f) {
+        const Scenario& own = scenarios[5 + f];
+        const Scenario& feh = scenarios[firstViewer + 2 * f];
+        const Scenario& nsxiv = scenarios[firstViewer + 2 * f + 1];
+        const auto cell = [](const Scenario& s) {
+          char text[40];
+          std::snprintf(text, sizeof text, "%.0f ms, %.0f MB", Median(s.coverMs),
+                        Median(s.peakMiB));
+          return std::string(text);
+        };
+        const double timeGoal = 0.4 * std::min(Median(feh.coverMs), Median(nsxiv.coverMs));
+        const double memoryGoal = f == 1 ? coefficientMiB + 32 : 64;
+        std::printf("%-18s %16s %16s %16s %7.0f ms %7.0f MB\n", formats[f].first, cell(own).c_str(),
+                    cell(feh).c_str(), cell(nsxiv).c_str(), timeGoal, memoryGoal);
+        std::snprintf(line, sizeof line,
+                      "%s on screen: %.1f ms <= 0.4 x the faster viewer = %.1f ms",
+                      formats[f].first, Median(own.coverMs), timeGoal);
+        check(Median(own.coverMs) <= timeGoal, line);
+        std::snprintf(line, sizeof line, "%s peak memory: %.1f MB <= %.1f MB", formats[f].first,
+                      Median(own.peakMiB), memoryGoal);
+        check(Median(own.peakMiB) <= memoryGoal, line);
+      }
+      for (std::size_t i = firstViewer; i < scenarios.size(); ++i) {
+        if (scenarios[i].misses) {
+          std::printf("  (%s never showed the picture in %d runs)\n", scenarios[i].name.c_str(),
+                      scenarios[i].misses);
+        }
+      }
     }
     return met ? 0 : 1;
   } catch (const std::exception& error) {

@@ -15,6 +15,29 @@ namespace forms {
 // permission) and EReadError when it is larger than `maxBytes` or a read fails.
 ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes);
 
+// A file opened for reading a piece at a time: a large picture is decoded through a small
+// window on its file instead of from a copy of all of it.
+class ReadOnlyFile {
+ public:
+  // Throws EFOpenError when the file cannot be opened or is no plain file, and EReadError
+  // when it is larger than `maxBytes`, as ReadFileBytes does.
+  ReadOnlyFile(const std::string& path, std::size_t maxBytes);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // The size when the file was opened.
+  std::uint64_t Size() const { return size_; }
+  // Reads into `buffer` from `offset` on and returns how many bytes were read: fewer than
+  // asked only where the file ends (or has shrunk since it was opened). Throws EReadError.
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
+
+ private:
+  std::string path_;
+  std::intptr_t handle_;  // the system's handle for the open file
+  std::uint64_t size_ = 0;
+};
+
 // Replaces a file's contents, keeping everything around the file. Where it can, atomically:
 // the new contents go to a temporary file beside the file, are flushed to disk and renamed
 // over it, so the file is either intact or fully replaced, even when the disk fills or the

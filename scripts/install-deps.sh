@@ -26,9 +26,10 @@ packages=(
   dbus-x11 at-spi2-core
 )
 # `install-deps.sh bench` adds what the benchmarks need: Google Benchmark, the X Damage
-# extension's client library and djpeg, the decoding reference.
+# extension's client library, djpeg, the decoding reference, and the full-screen picture
+# viewers the pictures are compared with.
 if [ "${1:-}" = "bench" ]; then
-  packages+=(libbenchmark-dev libxdamage-dev libjpeg-turbo-progs)
+  packages+=(libbenchmark-dev libxdamage-dev libjpeg-turbo-progs feh nsxiv)
 fi
 # `install-deps.sh windows` adds what the Windows builds and their tests need: the mingw-w64
 # compilers (-posix threads: GoogleTest needs std::mutex), nasm for libjpeg's SIMD code, zlib

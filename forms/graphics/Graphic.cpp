@@ -12,22 +12,23 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
 // Decode first: the old picture is replaced only by a new one that decodes (or whose
 // decoding has started after every check of its header).
 void TRasterGraphic::LoadFromBytes(std::span<const std::uint8_t> data) {
-  Replace({std::make_shared<const Raster>(Decode(data)), nullptr});
+  Replace({std::make_shared<const Raster>(Decode(data)), nullptr, {}});
 }
 
 void TRasterGraphic::LoadFromBuffer(ByteBuffer data) { Replace(StartDecoding(std::move(data))); }
 
 TRasterGraphic::DecodedRaster TRasterGraphic::StartDecoding(ByteBuffer data) const {
-  return {std::make_shared<const Raster>(Decode(data)), nullptr};
+  return {std::make_shared<const Raster>(Decode(data)), nullptr, {}};
 }
 
 void TRasterGraphic::SetRaster(Raster raster) {
-  Replace({std::make_shared<const Raster>(std::move(raster)), nullptr});
+  Replace({std::make_shared<const Raster>(std::move(raster)), nullptr, {}});
 }
 
 void TRasterGraphic::Replace(DecodedRaster decoded) {
   raster_ = std::move(decoded.raster);
   decoding_ = std::move(decoded.decoding);
+  size_ = decoded.size;
   keyed_.reset();
 }
 

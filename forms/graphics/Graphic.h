@@ -61,8 +61,11 @@ class TRasterGraphic : public TGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> data) final;
   void LoadFromBuffer(ByteBuffer data) final;
-  int Width() const override { return raster_ ? raster_->width : 0; }
-  int Height() const override { return raster_ ? raster_->height : 0; }
+  // The picture's own size, also when its raster was decoded smaller.
+  int Width() const override { return raster_ ? (size_.width ? size_.width : raster_->width) : 0; }
+  int Height() const override {
+    return raster_ ? (size_.height ? size_.height : raster_->height) : 0;
+  }
   bool Empty() const override { return !raster_ || raster_->Empty(); }
   void Draw(TCanvas& canvas, const TRect& dest) const override;
   const Raster* PixelData() const override;
@@ -77,6 +80,7 @@ class TRasterGraphic : public TGraphic {
   struct DecodedRaster {
     std::shared_ptr<const Raster> raster;
     std::shared_ptr<const RasterDecoding> decoding;
+    Size size;  // the picture's own size when the raster is smaller; else empty
   };
 
   virtual Raster Decode(std::span<const std::uint8_t> data) const = 0;
@@ -85,6 +89,7 @@ class TRasterGraphic : public TGraphic {
   void ShareRasterWith(TRasterGraphic& copy) const {
     copy.raster_ = raster_;
     copy.decoding_ = decoding_;
+    copy.size_ = size_;
     copy.SetTransparent(Transparent());
   }
   void Replace(DecodedRaster decoded);
@@ -96,6 +101,7 @@ class TRasterGraphic : public TGraphic {
   std::shared_ptr<const Raster> raster_;
   // While the raster is being decoded; shared with copies, which show the same pixels.
   std::shared_ptr<const RasterDecoding> decoding_;
+  Size size_;
   mutable std::shared_ptr<const Raster> keyed_;
 };
 

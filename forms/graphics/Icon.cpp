@@ -1,6 +1,8 @@
 // TIcon: a Windows icon (.ico); the largest, deepest entry is shown.
 #include "forms/graphics/Icon.h"
 
+#include "forms/FileSystem.h"
+#include "forms/graphics/JPEGImage.h"
 #include "forms/graphics/codecs/IcoDecoder.h"
 
 namespace forms {
@@ -9,6 +11,12 @@ std::unique_ptr<TGraphic> TIcon::Clone() const {
   auto copy = std::make_unique<TIcon>();
   ShareRasterWith(*copy);
   return copy;
+}
+
+void TIcon::LoadFromFile(const std::string& fileName) {
+  const ByteBuffer file = ReadFileBytes(fileName, kMaxPictureFileBytes);
+  ShrunkPicture picture = DecodeIco(file, JPEGDefaults.coverSize);
+  Replace({std::make_shared<const Raster>(std::move(picture.raster)), nullptr, picture.size});
 }
 
 Raster TIcon::Decode(std::span<const std::uint8_t> data) const { return DecodeIco(data); }

@@ -8,6 +8,9 @@ namespace forms {
 class TIcon : public TRasterGraphic {
  public:
   std::unique_ptr<TGraphic> Clone() const override;
+  // Decodes the file's entry into a raster of at most the cover size
+  // (JPEGDefaults.coverSize); Width and Height stay the entry's own.
+  void LoadFromFile(const std::string& fileName) override;
 
  protected:
   Raster Decode(std::span<const std::uint8_t> data) const override;

@@ -18,7 +18,7 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
   if (std::optional<StartedJpegDecoding> early =
           TakeJpegPrefetch(fileName, JPEGDefaults.coverSize)) {
-    Replace({std::move(early->raster), std::move(early->decoding)});
+    Replace({std::move(early->raster), std::move(early->decoding), {}});
     stored_ = early->stored;
     return;
   }
@@ -34,7 +34,7 @@ Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {
 TRasterGraphic::DecodedRaster TJPEGImage::StartDecoding(ByteBuffer data) const {
   StartedJpegDecoding started = StartJpegDecoding(std::move(data), JPEGDefaults.coverSize);
   stored_ = started.stored;  // only a file whose decoding started changes it
-  return {std::move(started.raster), std::move(started.decoding)};
+  return {std::move(started.raster), std::move(started.decoding), {}};
 }
 
 }  // namespace forms

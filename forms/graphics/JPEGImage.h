@@ -7,6 +7,7 @@ namespace forms {
 
 // Process-wide JPEG settings. `coverSize` is the largest size a picture is drawn at (the
 // screen, in device pixels); the application sets it at start-up. Empty: decode full size.
+// Bitmaps, TIFF files and icons read from a file are decoded to at most this size too.
 struct TJPEGDefaults {
   Size coverSize;
 };

@@ -43,6 +43,7 @@ class FileDescriptor {
   ~FileDescriptor() { Close(); }
   int Get() const { return fd_; }
   bool Valid() const { return fd_ >= 0; }
+  int Release() { return std::exchange(fd_, -1); }
   int Close() {
     int result = 0;
     if (fd_ >= 0) result = ::close(fd_);
@@ -479,6 +480,37 @@ ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   }
   bytes.resize(done);
   return bytes;
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path, std::size_t maxBytes) : path_(path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.Valid()) throw EFOpenError(Describe("cannot open", path, errno));
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) throw EReadError(Describe("cannot read", path, errno));
+  if (!S_ISREG(info.st_mode)) throw EFOpenError("cannot open \"" + path + "\": not a file");
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
+                     " bytes");
+  }
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  // Read mostly from front to back (or back to front), each byte once.
+  ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  handle_ = file.Release();
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::close(static_cast<int>(handle_)); }
+
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), buffer.data() + done,
+                                buffer.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw EReadError(Describe("cannot read", path_, errno));
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
 }
 
 std::optional<FileStamp> ReadFileStamp(const std::string& path) {

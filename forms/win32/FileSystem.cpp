@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "forms/Exceptions.h"
 #include "forms/LargeBuffers.h"
@@ -25,6 +26,7 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { Close(); }
   HANDLE Get() const { return handle_; }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   bool Close() {
     bool closed = true;
@@ -254,6 +256,49 @@ ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   }
   bytes.resize(done);
   return bytes;
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path, std::size_t maxBytes) : path_(path) {
+  const std::wstring wide = win32::ToWide(path);
+  FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) throw EFOpenError(Describe("cannot open", path, ::GetLastError()));
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
+    throw EFOpenError("cannot open \"" + path + "\": not a file");
+  }
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.Get(), &size)) {
+    throw EReadError(Describe("cannot read", path, ::GetLastError()));
+  }
+  if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+    throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
+                     " bytes");
+  }
+  size_ = static_cast<std::uint64_t>(size.QuadPart);
+  handle_ = reinterpret_cast<std::intptr_t>(file.Release());
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data() + done, want, &got,
+                    &position)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      throw EReadError(Describe("cannot read", path_, error));
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
 }
 
 // Size and last write time only: the file's index would need the file opened.

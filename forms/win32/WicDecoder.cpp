@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/PngDecoder.h"
@@ -119,8 +120,12 @@ bool HasTransparency(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame) 
   return SUCCEEDED(pixelInfo->SupportsTransparency(&transparent)) && transparent;
 }
 
-// Decodes the first frame of `file` with the decoder for `container`.
-Raster Decode(std::span<const std::uint8_t> file, const GUID& container, const char* format) {
+// Decodes the first frame of `file` with the decoder for `container`. With a `cover`, a frame
+// larger than ShrunkSize is scaled down to it by the component (averaging) while it decodes;
+// `swapped`: the frame is turned a quarter after decoding, so its sides swap against the
+// cover. Sets `stored` to the frame's own size.
+Raster Decode(std::span<const std::uint8_t> file, const GUID& container, const char* format,
+              Size cover = {}, bool swapped = false, Size* stored = nullptr) {
   if (file.empty()) throw EInvalidGraphic(std::string(format) + ": no data");
   if (file.size() > UINT_MAX) throw EInvalidGraphic(std::string(format) + ": file too large");
   ComScope com;
@@ -143,17 +148,34 @@ Raster Decode(std::span<const std::uint8_t> file, const GUID& container, const c
   UINT width = 0, height = 0;
   Check(frame->GetSize(&width, &height), format, "no image size");
   if (width > INT_MAX || height > INT_MAX) CheckRasterSize(INT64_MAX, 1);
-  Raster raster = MakeRaster(static_cast<int>(width), static_cast<int>(height));
+  CheckRasterSize(width, height);
+  if (stored) *stored = {static_cast<int>(width), static_cast<int>(height)};
 
   ComPtr<IWICFormatConverter> converter;
   Check(factory->CreateFormatConverter(converter.Out()), format, "no converter");
   Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                               nullptr, 0.0, WICBitmapPaletteTypeCustom),
         format, "unsupported pixel format");
+  IWICBitmapSource* pixels = converter.Get();
+  ComPtr<IWICBitmapScaler> scaler;
+  const Size frameSize{static_cast<int>(width), static_cast<int>(height)};
+  const Size shown =
+      ShrunkSize(swapped ? Size{frameSize.height, frameSize.width} : frameSize, cover);
+  const Size size = swapped ? Size{shown.height, shown.width} : shown;
+  if (size.width > 0 && size.height > 0 &&
+      (static_cast<UINT>(size.width) < width || static_cast<UINT>(size.height) < height)) {
+    width = static_cast<UINT>(size.width);
+    height = static_cast<UINT>(size.height);
+    Check(factory->CreateBitmapScaler(scaler.Out()), format, "no scaler");
+    Check(scaler->Initialize(converter.Get(), width, height, WICBitmapInterpolationModeFant),
+          format, "cannot scale the picture");
+    pixels = scaler.Get();
+  }
+  Raster raster = MakeRaster(static_cast<int>(width), static_cast<int>(height));
   const UINT stride = width * 4;
-  Check(converter->CopyPixels(nullptr, stride,
-                              static_cast<UINT>(raster.pixels.size() * sizeof(std::uint32_t)),
-                              reinterpret_cast<BYTE*>(raster.pixels.data())),
+  Check(pixels->CopyPixels(nullptr, stride,
+                           static_cast<UINT>(raster.pixels.size() * sizeof(std::uint32_t)),
+                           reinterpret_cast<BYTE*>(raster.pixels.data())),
         format, "corrupt image data");
   raster.hasAlpha = HasTransparency(*factory.Get(), *frame.Get());
   if (!raster.hasAlpha) {
@@ -173,9 +195,31 @@ Raster DecodeTiff(std::span<const std::uint8_t> file) {
   return TurnUpright(Decode(file, GUID_ContainerFormatTiff, "TIFF"), layout.orientation);
 }
 
+// The component reads the file from memory: the file is read whole here, and the picture is
+// scaled by the component while it is decoded.
+ShrunkPicture DecodeTiff(ByteSource& source, Size cover) {
+  std::vector<std::uint8_t> file(static_cast<std::size_t>(source.Size()));
+  if (source.CopyTo(0, file) != file.size()) {
+    throw EReadError("the picture file has shrunk while it was being read");
+  }
+  const TiffLayout layout = CheckTiffLayout(file);
+  const bool swap = layout.orientation >= 5;
+  Size stored;
+  Raster raster = Decode(file, GUID_ContainerFormatTiff, "TIFF", cover, swap, &stored);
+  return {TurnUpright(std::move(raster), layout.orientation),
+          swap ? Size{stored.height, stored.width} : stored};
+}
+
 Raster DecodePng(std::span<const std::uint8_t> file) {
   CheckPngLayout(file);
   return Decode(file, GUID_ContainerFormatPng, "PNG");
+}
+
+ShrunkPicture DecodePng(std::span<const std::uint8_t> file, Size cover) {
+  CheckPngLayout(file);
+  Size stored;
+  Raster raster = Decode(file, GUID_ContainerFormatPng, "PNG", cover, false, &stored);
+  return {std::move(raster), stored};
 }
 
 }  // namespace forms

@@ -25,8 +25,10 @@ namespace {
 const std::string kErrorTitle = "エラー";
 
 // What a hostile file may cost above an ordinary picture: far below any decode of the
-// sizes these files claim (gigabytes), above the noise of a toolkit's caches.
-constexpr long kMarginKiB = 48 * 1024;
+// sizes these files claim (hundreds of megabytes to gigabytes), above the noise of a
+// toolkit's caches. The costliest files shown (an 8192 x 8192 RLE bitmap, a deflate-bomb TIFF)
+// take a screen-sized raster and a row of the picture, about 8 MB on the test screen.
+constexpr long kMarginKiB = 16 * 1024;
 
 // The most the process has held in memory so far (VmHWM), in KiB; nullopt when unreadable.
 std::optional<long> PeakResidentKiB(pid_t pid) {

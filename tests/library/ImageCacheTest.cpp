@@ -208,14 +208,19 @@ TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
       raster.pixels[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | r << 16 | g << 8 | b;
     }
   }
-  const QImage source(reinterpret_cast<const uchar*>(raster.pixels.data()), kWidth, kHeight,
-                      kWidth * 4, QImage::Format_RGB32);
-  QImage expected(kTargetWidth, kTargetHeight, QImage::Format_RGB32);
-  {
+  // What one drawing of the raster the picture holds gives: the file is decoded shrunk to the
+  // screen when the picture is larger, the picture still decoding holds it whole.
+  const auto drawnInOnePass = [](const Raster& held) {
+    const QImage source(reinterpret_cast<const uchar*>(held.pixels.data()), held.width,
+                        held.height, held.width * 4, QImage::Format_RGB32);
+    QImage expected(kTargetWidth, kTargetHeight, QImage::Format_RGB32);
     QPainter painter(&expected);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const bool shrinking = held.width > kTargetWidth || held.height > kTargetHeight;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, shrinking);
     painter.drawImage(QRect(0, 0, kTargetWidth, kTargetHeight), source);
-  }
+    painter.end();
+    return expected;
+  };
 
   const auto bytes = test::WriteBmp24(raster);
   const auto path = folder_ / "large.bmp";
@@ -244,6 +249,7 @@ TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
     ASSERT_NE(widget, nullptr);
     const QImage rendered = widget->Rendering();
     ASSERT_EQ(rendered.size(), QSize(kTargetWidth, kTargetHeight));
+    const QImage expected = drawnInOnePass(*form.Image().Picture().Graphic()->PixelData());
 
     int differing = 0;
     int firstRow = -1;

@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "forms/Exceptions.h"
+#include "forms/graphics/RasterDecoding.h"
 #include "forms/graphics/codecs/JpegDecoder.h"
 #include "forms/graphics/codecs/JpegSession.h"
-#include "forms/graphics/RasterDecoding.h"
 #include "support/JpegWriter.h"
 
 namespace forms {
@@ -344,22 +344,40 @@ TEST(JpegDecoder, RejectsAHugeFrameBeforeAllocating) {
   EXPECT_THROW(Decode(huge, {100, 100}), EPictureTooLarge);
 }
 
-// A few hundred bytes declaring an 8192 x 8192 progressive 4:4:4 picture: within the pixel
-// limit, but its coefficients alone would need 384 MiB. libjpeg's memory cap refuses it
-// before allocating.
-TEST(JpegDecoder, RejectsATinyFileThatAsksForHugeMemory) {
-  const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k444, true));
-  const Bytes hostile = WithFrameSize(small, 0xC2, 8192, 8192);
+// A few hundred bytes declaring a large progressive picture: within the pixel limit, but
+// whether its coefficients fit libjpeg's memory cap decides. Refused ones fail before
+// allocating; a 24-megapixel 4:4:4 photo must still show.
+struct CoefficientCase {
+  const char* name;
+  JpegSampling sampling;
+  int width, height;
+  bool fits;
+};
+
+class JpegCoefficientLimitTest : public ::testing::TestWithParam<CoefficientCase> {};
+
+TEST_P(JpegCoefficientLimitTest, RefusesOnlyWhatPassesTheMemoryCap) {
+  const CoefficientCase& c = GetParam();
+  const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, c.sampling, true));
+  const Bytes hostile = WithFrameSize(small, 0xC2, c.width, c.height);
   ASSERT_LT(hostile.size(), 1024u);
   try {
-    Decode(hostile);
-    FAIL() << "no exception";
+    const Raster r = Decode(hostile, {1920, 1080});
+    EXPECT_TRUE(c.fits) << "decoded to " << r.width << "x" << r.height;
   } catch (const EPictureTooLarge& e) {
     FAIL() << "rejected by the pixel limit, not the memory cap: " << e.what();
   } catch (const EInvalidGraphic& e) {
+    EXPECT_FALSE(c.fits) << e.what();
     EXPECT_NE(std::string(e.what()).find("Backing store"), std::string::npos) << e.what();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, JpegCoefficientLimitTest,
+    ::testing::Values(CoefficientCase{"square444", JpegSampling::k444, 8192, 8192, false},
+                      CoefficientCase{"wide420", JpegSampling::k420, 65000, 1032, false},
+                      CoefficientCase{"photo24MP444", JpegSampling::k444, 6000, 4000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The last scan of a progressive file repeated thousands of times: rejected once the scans
 // have walked the picture's blocks jpeg::kMaxBlockPasses times, long before the last one.

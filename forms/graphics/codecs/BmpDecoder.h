@@ -5,6 +5,8 @@
 #include <span>
 
 #include "forms/graphics/Raster.h"
+#include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
 
@@ -14,6 +16,11 @@ namespace forms {
 // EPictureTooLarge above the pixel limit. RLE data that ends early ends the picture, and
 // the pixels an RLE stream never paints come out transparent.
 Raster DecodeBmp(std::span<const std::uint8_t> file);
+
+// The same for a .bmp file read a row at a time, in the order the rows are stored: only one
+// row of the picture is held at once, and the raster is at most `cover` (ShrunkSize). The
+// file's size in the result is the picture's own.
+ShrunkPicture DecodeBmp(ByteSource& file, Size cover);
 
 // How a bare DIB (info header, palette, pixels; no file header) is laid out.
 enum class DibKind {
@@ -29,5 +36,9 @@ enum class DibKind {
 // which pixels are transparent.
 Raster DecodeDib(std::span<const std::uint8_t> dib, DibKind kind = DibKind::Plain,
                  std::size_t pixelOffset = 0);
+
+// The same, its pixels right after the header and palette, into a raster of at most `cover`
+// (ShrunkSize), the picture's own size beside it.
+ShrunkPicture DecodeDib(std::span<const std::uint8_t> dib, DibKind kind, Size cover);
 
 }  // namespace forms

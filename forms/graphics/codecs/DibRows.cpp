@@ -71,11 +71,6 @@ void DecodeRgbRow(const std::uint8_t* row, std::uint32_t* out, int width) {
   }
 }
 
-std::uint32_t* OutputRow(const DibHeader& h, Raster& out, int fileRow) {
-  const int y = h.topDown ? fileRow : h.height - 1 - fileRow;
-  return &out.At(0, y);
-}
-
 std::uint64_t LastRowBytes(std::int64_t width, int bitCount) {
   return (static_cast<std::uint64_t>(width) * bitCount + 7) / 8;
 }
@@ -90,39 +85,29 @@ std::uint64_t DibRowBytesNeeded(const DibHeader& h) {
   return DibStride(h.width, h.bitCount) * (h.height - 1) + LastRowBytes(h.width, h.bitCount);
 }
 
-bool DecodeDibRows(const ByteReader& in, std::uint64_t offset, const DibHeader& h,
-                   const std::vector<std::uint32_t>& palette, Raster& out) {
-  const std::uint64_t stride = DibStride(h.width, h.bitCount);
-  const std::uint64_t rowBytes = LastRowBytes(h.width, h.bitCount);
-  const Channels channels(h);
-  for (int r = 0; r < h.height; ++r) {
-    const std::uint8_t* row = in.Bytes(offset + stride * r, rowBytes).data();
-    std::uint32_t* target = OutputRow(h, out, r);
-    if (h.bitCount <= 8) {
-      DecodeIndexedRow(row, h.bitCount, palette, target, h.width);
-    } else if (h.bitCount == 24) {
-      DecodeRgbRow(row, target, h.width);
-    } else {
-      DecodeMaskedRow(row, h.bitCount, channels, target, h.width);
-    }
-  }
-  if (!channels.alpha.Present()) return false;
-  for (std::uint32_t pixel : out.pixels) {
-    if (pixel >> 24) return true;
-  }
-  for (std::uint32_t& pixel : out.pixels) pixel |= 0xFF000000u;
-  return false;
+DibRowConverter::DibRowConverter(const DibHeader& h, const std::vector<std::uint32_t>& palette)
+    : h_(h), palette_(palette), rowBytes_(LastRowBytes(h.width, h.bitCount)), masks_(h.masks) {}
+
+bool DibRowConverter::HasAlphaField() const {
+  return h_.bitCount > 8 && h_.bitCount != 24 && Channel(masks_[3]).Present();
 }
 
-void ApplyAndMask(const ByteReader& in, std::uint64_t offset, const DibHeader& h, Raster& out) {
-  const std::uint64_t stride = DibStride(h.width, 1);
-  const std::uint64_t rowBytes = LastRowBytes(h.width, 1);
-  for (int r = 0; r < h.height; ++r) {
-    const std::uint8_t* row = in.Bytes(offset + stride * r, rowBytes).data();
-    std::uint32_t* target = OutputRow(h, out, r);
-    for (int x = 0; x < h.width; ++x) {
-      if ((row[x / 8] >> (7 - x % 8)) & 1) target[x] &= 0x00FFFFFFu;
+void DibRowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, bool keepAlpha) const {
+  if (h_.bitCount <= 8) {
+    DecodeIndexedRow(row, h_.bitCount, palette_, out, h_.width);
+  } else if (h_.bitCount == 24) {
+    DecodeRgbRow(row, out, h_.width);
+  } else {
+    DecodeMaskedRow(row, h_.bitCount, Channels(h_), out, h_.width);
+    if (!keepAlpha) {
+      for (int x = 0; x < h_.width; ++x) out[x] |= 0xFF000000u;
     }
+  }
+}
+
+void ApplyAndMaskRow(const std::uint8_t* maskRow, std::uint32_t* pixels, int width) {
+  for (int x = 0; x < width; ++x) {
+    if ((maskRow[x / 8] >> (7 - x % 8)) & 1) pixels[x] &= 0x00FFFFFFu;
   }
 }
 

@@ -69,7 +69,9 @@ bool Better(const IconEntry& a, const IconEntry& b) {
 
 }  // namespace
 
-Raster DecodeIco(std::span<const std::uint8_t> file) {
+Raster DecodeIco(std::span<const std::uint8_t> file) { return DecodeIco(file, {}).raster; }
+
+ShrunkPicture DecodeIco(std::span<const std::uint8_t> file, Size cover) {
   const ByteReader in(file, "icon file");
   if (in.Size() < kDirectorySize || in.U16(0) != 0 || in.U16(2) != kTypeIcon) {
     throw EInvalidGraphic("not an icon file: the directory header is missing");
@@ -83,7 +85,7 @@ Raster DecodeIco(std::span<const std::uint8_t> file) {
     if (Better(entry, best)) best = entry;
   }
   const auto data = file.subspan(best.offset, best.size);
-  return IsPng(data) ? DecodePng(data) : DecodeDib(data, DibKind::IconMask);
+  return IsPng(data) ? DecodePng(data, cover) : DecodeDib(data, DibKind::IconMask, cover);
 }
 
 }  // namespace forms

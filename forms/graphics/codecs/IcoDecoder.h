@@ -5,6 +5,7 @@
 #include <span>
 
 #include "forms/graphics/Raster.h"
+#include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
 
@@ -16,5 +17,9 @@ namespace forms {
 // directory, for any entry whose bytes lie outside the file, and for a corrupt chosen
 // entry: a smaller entry is never shown in its place, which would hide the damage.
 Raster DecodeIco(std::span<const std::uint8_t> file);
+
+// The same into a raster of at most `cover` (ShrunkSize), the entry's own size beside it; a
+// PNG entry is decoded row by row where libpng allows (DecodePng).
+ShrunkPicture DecodeIco(std::span<const std::uint8_t> file, Size cover);
 
 }  // namespace forms

@@ -13,12 +13,14 @@
 
 namespace forms::jpeg {
 
-// The most memory libjpeg may use for its whole-image buffers (the coefficients of a
-// progressive or multi-scan file): 256 MiB, the size of the largest raster a decoder may
-// produce. A progressive 4:2:0 file needs about 3 bytes per pixel, so every such file up to
-// the pixel limit fits (4:4:4 needs 6, up to about 44 million pixels); a hostile header
-// asking for more fails ("Backing store not supported") before anything is allocated.
-inline constexpr long kMaxMemory = 256L * 1024 * 1024;
+// The most memory libjpeg may use for its whole-image buffers: the coefficients of a
+// progressive or multi-scan file, which it must hold for the whole picture whatever scale the
+// picture is shown at (128 bytes per 8x8 block of each component). 160 MiB: a 24-megapixel
+// 4:4:4 photo needs about 138 MiB, a 4:2:0 photo about 3 bytes per pixel, so 4:2:0 photos
+// up to about 55 megapixels fit. A file asking for more fails ("Backing store not supported")
+// before anything is allocated; with the screen-sized raster beside them, a progressive
+// picture costs at most this plus a few tens of megabytes.
+inline constexpr long kMaxMemory = 160L * 1024 * 1024;
 
 // Limits on the scans of a progressive (or multi-scan) file. Each scan walks every block of
 // its components again, even when it carries next to no data, so a hostile file with

@@ -5,8 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/TiffLibrary.h"
@@ -19,29 +22,35 @@ namespace {
 // ours and checked against the pixel limit separately.
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t{256} * 1024 * 1024;
 
-struct MemoryFile {
-  const std::uint8_t* data;
-  std::uint64_t size;
+// The file as libtiff reads it: a source and the position in it.
+struct SourceFile {
+  ByteSource& source;
   std::uint64_t position;
 };
 
-MemoryFile& FileOf(thandle_t handle) { return *static_cast<MemoryFile*>(handle); }
+SourceFile& FileOf(thandle_t handle) { return *static_cast<SourceFile*>(handle); }
 
+// Reads straight into libtiff's buffer; a source that fails to read (a file that cannot be
+// read any more) reads as the end of the data, which libtiff reports.
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t count) {
-  MemoryFile& file = FileOf(handle);
-  if (count <= 0 || file.position >= file.size) return 0;
-  const std::uint64_t n = std::min(static_cast<std::uint64_t>(count), file.size - file.position);
-  std::memcpy(buffer, file.data + file.position, static_cast<std::size_t>(n));
-  file.position += n;
-  return static_cast<tmsize_t>(n);
+  SourceFile& file = FileOf(handle);
+  if (count <= 0) return 0;
+  try {
+    const std::size_t n = file.source.CopyTo(
+        file.position, {static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(count)});
+    file.position += n;
+    return static_cast<tmsize_t>(n);
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
-  MemoryFile& file = FileOf(handle);
+  SourceFile& file = FileOf(handle);
   const std::uint64_t base = whence == SEEK_CUR   ? file.position
-                             : whence == SEEK_END ? file.size
+                             : whence == SEEK_END ? file.source.Size()
                                                   : 0;
   // Offsets are unsigned; a "negative" one wraps around and lands far past the end, where
   // reads simply return nothing.
@@ -50,7 +59,7 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
 }
 
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t handle) { return FileOf(handle).size; }
+toff_t SizeProc(thandle_t handle) { return FileOf(handle).source.Size(); }
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
@@ -90,13 +99,13 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
   throw EInvalidGraphic(std::string("TIFF: ") + (log.message[0] ? log.message : fallback));
 }
 
-TiffPtr Open(const TiffLibrary& tiff, MemoryFile& file, ErrorLog& log) {
+TiffPtr Open(const TiffLibrary& tiff, SourceFile& file, ErrorLog& log) {
   std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(tiff.OpenOptionsAlloc());
   if (!options) throw EInvalidGraphic("TIFF: out of memory");
   tiff.OpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
   tiff.OpenOptionsSetErrorHandlerExtR(options.get(), RecordError, &log);
   tiff.OpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
-  // "m": never map; the bytes are already in memory and the map procs decline anyway.
+  // "m": never map; the file is read through its source and the map procs decline anyway.
   TiffPtr tif(tiff.ClientOpenExt(kFileName, "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc,
                                  SizeProc, MapProc, UnmapProc, options.get()));
   if (!tif) Fail(log, "not a TIFF file");
@@ -116,10 +125,10 @@ std::uint32_t Unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
 
 // libtiff packs A, B, G, R from the top byte down, and its colours are always multiplied by
 // alpha; the raster wants 0xAARRGGBB with straight colours.
-void ConvertPixels(Raster& raster) {
-  for (std::uint32_t& pixel : raster.pixels) {
+void ConvertPixels(std::span<std::uint32_t> pixels, bool hasAlpha) {
+  for (std::uint32_t& pixel : pixels) {
     std::uint32_t red = TIFFGetR(pixel), green = TIFFGetG(pixel), blue = TIFFGetB(pixel);
-    std::uint32_t alpha = raster.hasAlpha ? TIFFGetA(pixel) : 255;
+    std::uint32_t alpha = hasAlpha ? TIFFGetA(pixel) : 255;
     if (alpha != 0 && alpha != 255) {
       red = Unpremultiply(red, alpha);
       green = Unpremultiply(green, alpha);
@@ -129,16 +138,83 @@ void ConvertPixels(Raster& raster) {
   }
 }
 
+// The most memory one band of decoded rows may take beside libtiff's own buffers.
+constexpr std::uint64_t kMaxBandBytes = std::uint64_t{8} << 20;
+
+// Rows decoded at a time: whole strips or rows of tiles (libtiff decodes those whole anyway),
+// at least 16 rows, and fewer only where a single strip or tile row is itself very large.
+std::uint32_t BandRows(const TiffLibrary& tiff, TIFF* tif, std::uint32_t width,
+                       std::uint32_t height) {
+  std::uint32_t unit = 0;
+  if (!tiff.GetField(tif, TIFFTAG_TILELENGTH, &unit) &&
+      !tiff.GetField(tif, TIFFTAG_ROWSPERSTRIP, &unit)) {
+    unit = height;
+  }
+  unit = std::clamp<std::uint32_t>(unit, 1, height);
+  const std::uint64_t fit = std::max<std::uint64_t>(1, kMaxBandBytes / (std::uint64_t{width} * 4));
+  if (unit > fit) return static_cast<std::uint32_t>(fit);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(fit / unit * unit, height));
+}
+
+// Whether rows stored per `orientation` come out bottom row first when turned upright (libtiff
+// turns the transposed orientations as their unswapped counterparts).
+bool StoredBottomUp(std::uint16_t orientation) {
+  return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+         orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+}
+
+// Whether libtiff's conversion of `image` can be fed one stored row at a time: stripped,
+// interleaved samples, no subsampled or JPEG-coded colour (whose conversion works on blocks of
+// rows). Then even a single huge compressed strip is decoded a row at a time.
+bool ConvertsRowByRow(const TiffLibrary& tiff, TIFF* tif, const TIFFRGBAImage& image) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  tiff.GetField(tif, TIFFTAG_COMPRESSION, &compression);
+  return !tiff.IsTiled(tif) && image.isContig && image.put.contig != nullptr &&
+         image.photometric != PHOTOMETRIC_YCBCR && compression != COMPRESSION_JPEG &&
+         compression != COMPRESSION_OJPEG;
+}
+
+// Whether rows stored per `orientation` come out mirrored when turned upright (libtiff turns
+// the transposed orientations as their unswapped counterparts).
+bool StoredRightToLeft(std::uint16_t orientation) {
+  return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+         orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+}
+
+// Every stored row through libtiff's own conversion for the image's kind of pixels.
+void ReadRowByRow(const TiffLibrary& tiff, TIFF* tif, TIFFRGBAImage& image, bool hasAlpha,
+                  const ErrorLog& log, RowShrinker& rows) {
+  const std::uint32_t width = image.width, height = image.height;
+  std::vector<std::uint8_t> stored(static_cast<std::size_t>(tiff.ScanlineSize64(tif)));
+  std::vector<std::uint32_t> pixels(width);
+  const bool bottomUp = StoredBottomUp(image.orientation);
+  const bool mirrored = StoredRightToLeft(image.orientation);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    if (tiff.ReadScanline(tif, stored.data(), row, 0) < 0) {
+      Fail(log, "the picture data could not be read");
+    }
+    image.put.contig(&image, pixels.data(), 0, row, width, 1, 0, 0, stored.data());
+    if (mirrored) std::reverse(pixels.begin(), pixels.end());
+    ConvertPixels(pixels, hasAlpha);
+    const int y = static_cast<int>(row);
+    rows.AddRow(bottomUp ? static_cast<int>(height) - 1 - y : y, pixels.data());
+  }
+}
+
+struct ImageEnder {
+  void operator()(TIFFRGBAImage* image) const { Tiff()->RGBAImageEnd(image); }
+};
+
 }  // namespace
 
-Raster DecodeTiff(std::span<const std::uint8_t> file) {
+ShrunkPicture DecodeTiff(ByteSource& source, Size cover) {
   const TiffLibrary* const tiff = Tiff();
   if (!tiff) {
     throw EInvalidGraphic("TIFF: the TIFF library (" ORVANTA_TIFF_SONAME ") cannot be loaded");
   }
-  MemoryFile memory{file.data(), file.size(), 0};
+  SourceFile file{source, 0};
   ErrorLog log{};
-  TiffPtr tif = Open(*tiff, memory, log);
+  TiffPtr tif = Open(*tiff, file, log);
   std::uint32_t width = 0, height = 0;
   if (!tiff->GetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
       !tiff->GetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
@@ -149,14 +225,49 @@ Raster DecodeTiff(std::span<const std::uint8_t> file) {
   if (!tiff->RGBAImageOK(tif.get(), reason)) {
     throw EInvalidGraphic(std::string("TIFF: ") + reason);
   }
-  Raster raster = MakeRaster(static_cast<int>(width), static_cast<int>(height));
-  if (!tiff->ReadRGBAImageOriented(tif.get(), width, height, raster.pixels.data(),
-                                   ORIENTATION_TOPLEFT, 1)) {
-    Fail(log, "the picture data could not be read");
+  TIFFRGBAImage image{};
+  if (!tiff->RGBAImageBegin(&image, tif.get(), 1, reason)) {
+    throw EInvalidGraphic(std::string("TIFF: ") + reason);
   }
-  raster.hasAlpha = HasAlpha(*tiff, tif.get());
-  ConvertPixels(raster);
-  return raster;
+  const std::unique_ptr<TIFFRGBAImage, ImageEnder> ender(&image);
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  const bool hasAlpha = HasAlpha(*tiff, tif.get());
+  const bool bottomUp = StoredBottomUp(image.orientation);
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  RowShrinker rows({w, h}, cover, !hasAlpha);
+  if (ConvertsRowByRow(*tiff, tif.get(), image)) {
+    ReadRowByRow(*tiff, tif.get(), image, hasAlpha, log, rows);
+    ShrunkPicture picture = rows.Finish();
+    picture.raster.hasAlpha = hasAlpha;
+    return picture;
+  }
+  const std::uint32_t bandRows = BandRows(*tiff, tif.get(), width, height);
+  PixelBuffer band(static_cast<std::size_t>(bandRows) * width);
+  // Bands in the order they are stored. libtiff turns each band upright, so a bottom-up
+  // band's last row is the first stored one: its rows go to the shrinker from the end.
+  for (std::uint32_t first = 0; first < height; first += bandRows) {
+    const std::uint32_t count = std::min(bandRows, height - first);
+    image.row_offset = static_cast<int>(first);
+    image.col_offset = 0;
+    if (!tiff->RGBAImageGet(&image, band.data(), width, count)) {
+      Fail(log, "the picture data could not be read");
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t bandRow = bottomUp ? count - 1 - i : i;
+      const std::span<std::uint32_t> pixels(band.data() + std::size_t{bandRow} * width, width);
+      ConvertPixels(pixels, hasAlpha);
+      const int stored = static_cast<int>(first + i);
+      rows.AddRow(bottomUp ? h - 1 - stored : stored, pixels.data());
+    }
+  }
+  ShrunkPicture picture = rows.Finish();
+  picture.raster.hasAlpha = hasAlpha;
+  return picture;
+}
+
+Raster DecodeTiff(std::span<const std::uint8_t> file) {
+  MemoryBytes source(file, "TIFF file");
+  return DecodeTiff(source, {}).raster;
 }
 
 }  // namespace forms

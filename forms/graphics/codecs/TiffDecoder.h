@@ -5,6 +5,8 @@
 #include <span>
 
 #include "forms/graphics/Raster.h"
+#include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
 
@@ -14,5 +16,10 @@ namespace forms {
 // EInvalidGraphic with the decoder's message for malformed, truncated or unsupported data
 // and EPictureTooLarge above the pixel limit. The decoder's messages never reach stderr.
 Raster DecodeTiff(std::span<const std::uint8_t> file);
+
+// The same for a file read a piece at a time, decoded a band of rows at a time (a strip or a
+// row of tiles, or fewer rows of a very large strip) into a raster of at most `cover`
+// (ShrunkSize). The size in the result is the picture's own.
+ShrunkPicture DecodeTiff(ByteSource& file, Size cover);
 
 }  // namespace forms

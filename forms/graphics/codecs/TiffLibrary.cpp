@@ -27,7 +27,9 @@ const TiffLibrary* Load() {
       ORVANTA_BIND_TIFF(OpenOptionsSetErrorHandlerExtR) &&
       ORVANTA_BIND_TIFF(OpenOptionsSetWarningHandlerExtR) && ORVANTA_BIND_TIFF(ClientOpenExt) &&
       ORVANTA_BIND_TIFF(Close) && ORVANTA_BIND_TIFF(GetField) && ORVANTA_BIND_TIFF(RGBAImageOK) &&
-      ORVANTA_BIND_TIFF(ReadRGBAImageOriented);
+      ORVANTA_BIND_TIFF(RGBAImageBegin) && ORVANTA_BIND_TIFF(RGBAImageGet) &&
+      ORVANTA_BIND_TIFF(RGBAImageEnd) && ORVANTA_BIND_TIFF(IsTiled) &&
+      ORVANTA_BIND_TIFF(ScanlineSize64) && ORVANTA_BIND_TIFF(ReadScanline);
 #undef ORVANTA_BIND_TIFF
   if (!complete) return nullptr;
   // Per-file handlers catch nearly everything; a few messages are issued before a file exists

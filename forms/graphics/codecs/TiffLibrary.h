@@ -20,7 +20,12 @@ struct TiffLibrary {
   decltype(&::TIFFClose) Close;
   decltype(&::TIFFGetField) GetField;
   decltype(&::TIFFRGBAImageOK) RGBAImageOK;
-  decltype(&::TIFFReadRGBAImageOriented) ReadRGBAImageOriented;
+  decltype(&::TIFFRGBAImageBegin) RGBAImageBegin;
+  decltype(&::TIFFRGBAImageGet) RGBAImageGet;
+  decltype(&::TIFFRGBAImageEnd) RGBAImageEnd;
+  decltype(&::TIFFIsTiled) IsTiled;
+  decltype(&::TIFFScanlineSize64) ScanlineSize64;
+  decltype(&::TIFFReadScanline) ReadScanline;
 };
 
 // The library, loaded once for the process (and its global message handlers silenced); null

@@ -1,5 +1,7 @@
 #include "support/HostilePictures.h"
 
+#include <zlib.h>
+
 #include <climits>
 
 #include "forms/graphics/metafile/EmfRecords.h"
@@ -60,6 +62,17 @@ void Bmp(Collection& files) {
   DibSpec rleTopDown = rle;
   rleTopDown.height = -3;
   files.Refused("rleTopDown", WriteBmp(rleTopDown));
+  // A 1 KB RLE8 stream for an 8192 x 8192 picture: a few runs, then the end of the bitmap.
+  DibSpec rleHuge = SmallDib(8);
+  rleHuge.compression = 1;
+  rleHuge.width = rleHuge.height = 8192;
+  rleHuge.pixels.clear();
+  for (int i = 0; i < 240; ++i) {
+    rleHuge.pixels.insert(rleHuge.pixels.end(), {255, static_cast<std::uint8_t>(i % 4)});
+    if (i % 32 == 31) rleHuge.pixels.insert(rleHuge.pixels.end(), {0, 0});
+  }
+  rleHuge.pixels.insert(rleHuge.pixels.end(), {0, 1});
+  files.Shown("rleHuge", WriteBmp(rleHuge));
   DibSpec badIndex = SmallDib(8);
   badIndex.palette.resize(2);
   badIndex.colorsUsed = 2;
@@ -84,11 +97,15 @@ void Ico(Collection& files) {
       Truncated(WriteIco({IcoEntry(0, 32, WritePng(GradientPicture(20, 12, true)))}), 60));
 }
 
-// The frame header's height and width set to 65535 in a small file: a memory bomb.
-Bytes WithHugeFrame(Bytes jpeg) {
+// The frame header's width and height (65535 x 65535 unless given) set in a small file: a
+// memory bomb.
+Bytes WithHugeFrame(Bytes jpeg, int width = 0xFFFF, int height = 0xFFFF) {
   for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-      jpeg[i + 5] = jpeg[i + 6] = jpeg[i + 7] = jpeg[i + 8] = 0xFF;
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
       break;
     }
   }
@@ -100,7 +117,64 @@ void Jpeg(Collection& files) {
   files.Refused("frameSizeProgressive",
                 WithHugeFrame(WriteJpeg(picture, JpegOptions{.progressive = true})));
   files.Refused("frameSizeBaseline", WithHugeFrame(WriteJpeg(picture)));
+  // Within the pixel limit, but its coefficients would need about 200 MB.
+  files.Refused("wideProgressive",
+                WithHugeFrame(WriteJpeg(picture, JpegOptions{.progressive = true}), 65000, 1032));
   files.Refused("truncated", Truncated(WriteJpeg(picture), 200));
+}
+
+// An 8192 x 8192 RGB picture of zeros in one deflated strip: about 200 KB that inflate to
+// 192 MiB.
+Bytes DeflateBombTiff() {
+  constexpr std::uint32_t kSide = 8192;
+  Bytes strip;
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  const std::vector<std::uint8_t> zeros(kSide * 3 * 64, 0);
+  std::vector<std::uint8_t> out(1 << 16);
+  for (std::uint32_t rows = 0; rows <= kSide; rows += 64) {
+    const bool last = rows == kSide;
+    z.next_in = const_cast<std::uint8_t*>(zeros.data());
+    z.avail_in = last ? 0 : static_cast<uInt>(zeros.size());
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      strip.insert(strip.end(), out.data(), z.next_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto u16 = [&](std::uint32_t v) {
+    file.push_back(static_cast<std::uint8_t>(v));
+    file.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const std::uint32_t entries = 10, samplesAt = 8 + 2 + 12 * entries + 4, dataAt = samplesAt + 6;
+  u16(entries);
+  auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t v) {
+    u16(tag);
+    u16(type);
+    u32(count);
+    u32(v);
+  };
+  entry(256, 4, 1, kSide);                                     // width
+  entry(257, 4, 1, kSide);                                     // height
+  entry(258, 3, 3, samplesAt);                                 // 8 bits per sample
+  entry(259, 3, 1, 8);                                         // deflate
+  entry(262, 3, 1, 2);                                         // RGB
+  entry(273, 4, 1, dataAt);                                    // strip offset
+  entry(277, 3, 1, 3);                                         // samples per pixel
+  entry(278, 4, 1, kSide);                                     // rows per strip
+  entry(279, 4, 1, static_cast<std::uint32_t>(strip.size()));  // strip byte count
+  entry(284, 3, 1, 1);                                         // interleaved
+  u32(0);
+  u16(8), u16(8), u16(8);
+  file.insert(file.end(), strip.begin(), strip.end());
+  return file;
 }
 
 void Tiff(Collection& files) {
@@ -116,6 +190,7 @@ void Tiff(Collection& files) {
     for (int i = 0; i < 4; ++i) huge[ifd + 10 + i] = 0xFF;
   }
   files.Refused("width", huge);
+  files.Shown("deflateBomb", DeflateBombTiff());
 }
 
 void Wmf(Collection& files) {

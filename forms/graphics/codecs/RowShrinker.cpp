@@ -1,0 +1,148 @@
+// Area-averaging reduction of rows as they are decoded.
+#include "forms/graphics/codecs/RowShrinker.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace forms {
+
+Size ShrunkSize(Size picture, Size cover) {
+  if (cover.width <= 0 || cover.height <= 0) return picture;
+  return {std::min(picture.width, cover.width), std::min(picture.height, cover.height)};
+}
+
+// Positions are measured in units of 1/out of a picture pixel and 1/picture of an output
+// pixel, so that both are whole numbers: picture pixel p spans [p * out, (p + 1) * out),
+// output pixel o spans [o * picture, (o + 1) * picture), and every output pixel covers an
+// area of picture x picture units in each direction.
+namespace {
+
+std::uint64_t Overlap(std::int64_t from, std::int64_t pictureSide, std::int64_t outSide,
+                      std::int64_t o) {
+  const std::int64_t start = std::max(from * outSide, o * pictureSide);
+  const std::int64_t end = std::min((from + 1) * outSide, (o + 1) * pictureSide);
+  return end > start ? static_cast<std::uint64_t>(end - start) : 0;
+}
+
+}  // namespace
+
+RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
+    : picture_(picture), opaque_(opaque) {
+  CheckRasterSize(picture.width, picture.height);
+  const Size size = ShrunkSize(picture, cover);
+  out_ = MakeRaster(size.width, size.height);
+  if (size != picture) {
+    rowSums_.resize(static_cast<std::size_t>(size.width));
+    for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
+  }
+}
+
+void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
+  if (rowSums_.empty()) {
+    std::memcpy(&out_.At(0, y), pixels, static_cast<std::size_t>(out_.width) * 4);
+    return;
+  }
+  SumRow(pixels);
+  // The output rows row y reaches into: one, or two where it straddles their edge.
+  const std::int64_t h = picture_.height, out = out_.height;
+  const int first = static_cast<int>(std::int64_t{y} * out / h);
+  const int last = static_cast<int>((std::int64_t{y + 1} * out - 1) / h);
+  // Rows gathered that row y does not reach are complete: the rows come in order.
+  for (Gathered& gathered : gathered_) {
+    if (gathered.row >= 0 && gathered.row != first && gathered.row != last) Write(gathered);
+  }
+  for (int row = first; row <= last; ++row) AddTo(Row(row), Overlap(y, h, out, row));
+}
+
+void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const {
+  const std::uint64_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+  sum.plainRed += red * weight;
+  sum.plainGreen += green * weight;
+  sum.plainBlue += blue * weight;
+  if (!opaque_) {
+    const std::uint64_t alpha = (pixel >> 24) * weight;
+    sum.alpha += alpha;
+    sum.red += red * alpha;
+    sum.green += green * alpha;
+    sum.blue += blue * alpha;
+  }
+}
+
+void RowShrinker::SumRow(const std::uint32_t* pixels) {
+  std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
+  const std::int64_t w = picture_.width, out = out_.width;
+  // Picture pixel x spans [x * out, x * out + out); output pixel o ends at (o + 1) * w. As
+  // out <= w, a picture pixel reaches into two output pixels at most.
+  std::size_t o = 0;
+  std::int64_t end = w;
+  for (std::int64_t x = 0, start = 0; x < w; ++x, start += out) {
+    const std::int64_t stop = start + out;
+    if (stop <= end) {
+      AddPixel(rowSums_[o], pixels[x], static_cast<std::uint64_t>(out));
+    } else {
+      AddPixel(rowSums_[o], pixels[x], static_cast<std::uint64_t>(end - start));
+      AddPixel(rowSums_[o + 1], pixels[x], static_cast<std::uint64_t>(stop - end));
+    }
+    if (stop >= end) {
+      ++o;
+      end += w;
+    }
+  }
+}
+
+void RowShrinker::AddTo(Gathered& gathered, std::uint64_t weight) {
+  for (std::size_t x = 0; x < rowSums_.size(); ++x) {
+    const Sum& from = rowSums_[x];
+    Sum& to = gathered.sums[x];
+    to.plainRed += from.plainRed * weight;
+    to.plainGreen += from.plainGreen * weight;
+    to.plainBlue += from.plainBlue * weight;
+    if (!opaque_) {
+      to.alpha += from.alpha * weight;
+      to.red += from.red * weight;
+      to.green += from.green * weight;
+      to.blue += from.blue * weight;
+    }
+  }
+}
+
+RowShrinker::Gathered& RowShrinker::Row(int row) {
+  for (Gathered& gathered : gathered_) {
+    if (gathered.row == row) return gathered;
+  }
+  Gathered& free = gathered_[0].row < 0 ? gathered_[0] : gathered_[1];
+  free.row = row;
+  return free;
+}
+
+void RowShrinker::Write(Gathered& gathered) {
+  std::uint32_t* target = &out_.At(0, gathered.row);
+  const std::uint64_t area = std::uint64_t(picture_.width) * std::uint64_t(picture_.height);
+  for (int x = 0; x < out_.width; ++x) {
+    Sum& sum = gathered.sums[static_cast<std::size_t>(x)];
+    std::uint64_t alpha = 255, red, green, blue;
+    if (!opaque_ && sum.alpha != 0) {
+      alpha = (sum.alpha + area / 2) / area;
+      red = (sum.red + sum.alpha / 2) / sum.alpha;
+      green = (sum.green + sum.alpha / 2) / sum.alpha;
+      blue = (sum.blue + sum.alpha / 2) / sum.alpha;
+    } else {  // opaque, or wholly transparent: the plain mean keeps its colour
+      if (!opaque_) alpha = 0;
+      red = (sum.plainRed + area / 2) / area;
+      green = (sum.plainGreen + area / 2) / area;
+      blue = (sum.plainBlue + area / 2) / area;
+    }
+    target[x] = static_cast<std::uint32_t>(alpha << 24 | red << 16 | green << 8 | blue);
+    sum = {};
+  }
+  gathered.row = -1;
+}
+
+ShrunkPicture RowShrinker::Finish() {
+  for (Gathered& gathered : gathered_) {
+    if (gathered.row >= 0) Write(gathered);
+  }
+  return {std::move(out_), picture_};
+}
+
+}  // namespace forms

@@ -1,0 +1,68 @@
+// Shrinking a picture to the size it is shown at while its rows are decoded, so that a large
+// picture never needs a raster of its own size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "forms/graphics/Raster.h"
+
+namespace forms {
+
+// A picture as a decoder that shrinks hands it over: its raster, and the size the picture has
+// in its file.
+struct ShrunkPicture {
+  Raster raster;
+  Size size;
+};
+
+// The size a picture of `picture` pixels is decoded at when it is shown at most at `cover`:
+// per axis never larger than the cover and never smaller than it where the picture is larger,
+// so drawing it repeats pixels where it enlarges and averages nowhere else. An empty cover
+// keeps the picture's size.
+Size ShrunkSize(Size picture, Size cover);
+
+// Takes a picture's rows one by one, top-down or bottom-up, and averages them into a raster
+// of ShrunkSize: every pixel of the raster is the mean of the area of the picture it covers
+// (picture pixels cut by its edges count with the part inside), the colours weighted by their
+// alpha so that transparent pixels lend no colour. At the picture's own size the rows are
+// copied as they are. Two output rows are gathered at a time.
+class RowShrinker {
+ public:
+  // Throws as MakeRaster does for the picture's size (the pixel limit applies to the picture,
+  // whatever size it is shown at). `opaque`: every pixel handed over has alpha 0xFF.
+  RowShrinker(Size picture, Size cover, bool opaque);
+
+  // Row `y` of the picture (counted from the top), `picture.width` pixels. Rows come in order,
+  // upwards or downwards; each output row is written once the last of its rows is in.
+  void AddRow(int y, const std::uint32_t* pixels);
+  // Writes the output rows still being gathered and hands the raster over; output rows no
+  // picture row reached stay opaque black.
+  ShrunkPicture Finish();
+
+ private:
+  // Sums of channel values times the area they cover; the colours also weighted by alpha
+  // unless the picture is opaque.
+  struct Sum {
+    std::uint64_t alpha, red, green, blue;
+    std::uint64_t plainRed, plainGreen, plainBlue;
+  };
+  // One output row being gathered.
+  struct Gathered {
+    int row = -1;
+    std::vector<Sum> sums;
+  };
+  void AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const;
+  void SumRow(const std::uint32_t* pixels);
+  void AddTo(Gathered& gathered, std::uint64_t weight);
+  Gathered& Row(int row);
+  void Write(Gathered& gathered);
+
+  Size picture_;
+  bool opaque_;
+  Raster out_;
+  std::vector<Sum> rowSums_;  // the row being added, averaged across
+  Gathered gathered_[2];
+};
+
+}  // namespace forms
