@@ -161,9 +161,9 @@ void CostlyWmf(Collection& files) {
 
 void CostlyEmf(Collection& files) {
   namespace emf = metafile::emf;
-  // A polyline of 700,000 points zigzagging across the picture with the widest pen.
-  Params zigzag = Params().I32(0).I32(0).I32(99).I32(99).U32(700000);
-  for (int i = 0; i < 700000; ++i) zigzag.I16(i % 2 ? 99 : 0).I16(i % 100);
+  // A polyline of a million points zigzagging across the picture with the widest pen.
+  Params zigzag = Params().I32(0).I32(0).I32(99).I32(99).U32(1000000);
+  for (int i = 0; i < 1000000; ++i) zigzag.I16(i % 2 ? 99 : 0).I16(i % 100);
   files.Shown("widePolyline",
               EmfWriter()
                   .Record(emf::kCreatePen, Params().U32(1).U32(0).I32(100000).I32(0).U32(0xFF))
