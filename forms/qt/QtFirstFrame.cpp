@@ -21,9 +21,11 @@
 namespace forms::qt {
 namespace {
 
-// How long the first frame waits for a picture's rendering: an ordinary picture is rendered
-// well within it and shows from the first frame; a slower one never holds the window back.
-constexpr std::chrono::milliseconds kFirstFrameWait{200};
+// How long the first frame waits for a picture's rendering: longer than an ordinary picture
+// takes to decode and draw (a 24-megapixel progressive JPEG, about half a second on two cores),
+// so it shows from the first frame with nothing before it; a slower one never holds the window
+// back longer, and comes after it over the window's colour.
+constexpr std::chrono::milliseconds kFirstFrameWait{1000};
 
 // The depth of the window's drawable, 0 when it cannot be asked.
 std::uint8_t DepthOf(xcb_connection_t* connection, xcb_window_t window) {
