@@ -239,7 +239,10 @@ void Playback::LineTo(PointF p) {
 
 void Playback::Polyline(std::span<const PointF> points, bool continues) {
   budget_.Spend(1 + static_cast<std::int64_t>(points.size()));
-  if (AddToPath(Device(points), false, continues)) return;
+  if (pathOpen_) {
+    AddToPath(Device(points), false, continues);
+    return;
+  }
   if (points.size() < 2) return;
   UsePen();
   UseBackground();
