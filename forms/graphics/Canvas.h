@@ -98,6 +98,10 @@ class TCanvas {
   // Text in UTF-8 with the current font, placed by its alignment relative to `at`.
   virtual void TextOut(TPoint at, std::string_view text, THorzTextAlign horz,
                        TVertTextAlign vert) = 0;
+
+  // True once what is being drawn is no longer wanted (its window is going away): a long
+  // drawing may stop early. Asked now and then, from the thread that draws.
+  virtual bool Cancelled() const { return false; }
 };
 
 }  // namespace forms

@@ -42,6 +42,11 @@ int TRasterGraphic::WaitForRows(int rows) const {
   return Height();
 }
 
+int TRasterGraphic::WaitForRowsAtMost(int rows, std::chrono::milliseconds most) const {
+  if (decoding_) return decoding_->WaitForRowsAtMost(rows, most);
+  return Height();
+}
+
 const Raster& TRasterGraphic::KeyedRaster() const {
   if (!keyed_) {
     Raster keyed = *PixelData();

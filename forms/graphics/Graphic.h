@@ -1,6 +1,7 @@
 // TGraphic and TRasterGraphic: the base of every picture kind.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,6 +47,10 @@ class TGraphic : public TObject {
   // read), and the wait until its first `rows` rows are final, which returns how many are.
   virtual const Raster* PixelsSoFar() const { return PixelData(); }
   virtual int WaitForRows(int rows) const { return rows; }
+  // The same, waiting at most `most`: for a drawing that must be able to give up.
+  virtual int WaitForRowsAtMost(int rows, std::chrono::milliseconds) const {
+    return WaitForRows(rows);
+  }
 
   // A transparent graphic lets the background show where its pixels have the colour of
   // its bottom-left pixel.
@@ -71,6 +76,7 @@ class TRasterGraphic : public TGraphic {
   const Raster* PixelData() const override;
   const Raster* PixelsSoFar() const override { return raster_.get(); }
   int WaitForRows(int rows) const override;
+  int WaitForRowsAtMost(int rows, std::chrono::milliseconds most) const override;
 
   // Takes over already decoded pixels.
   void SetRaster(Raster raster);

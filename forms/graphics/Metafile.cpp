@@ -5,34 +5,9 @@
 #include "forms/graphics/metafile/MetafilePlayer.h"
 
 namespace forms {
-namespace {
-
-// A canvas that draws nothing: the load-time playback only checks the records.
-class NullCanvas : public TCanvas {
- public:
-  void StretchDraw(const TRect&, const Raster&) override {}
-  void FillRect(const TRect&, TColor) override {}
-  void SetPen(const TCanvasPen&) override {}
-  void SetBrush(const TCanvasBrush&) override {}
-  void SetFont(const TCanvasFont&) override {}
-  void SetBackground(bool, TColor) override {}
-  void SetClipRect(const TRect&) override {}
-  void Polyline(std::span<const TPoint>) override {}
-  void PolyPolygon(std::span<const TPoint>, std::span<const int>, TFillMode) override {}
-  void Rectangle(const TRect&) override {}
-  void RoundRect(const TRect&, int, int) override {}
-  void Ellipse(const TRect&) override {}
-  void Arc(TArcShape, const TRect&, TPoint, TPoint) override {}
-  void TextOut(TPoint, std::string_view, THorzTextAlign, TVertTextAlign) override {}
-};
-
-}  // namespace
-
 void TMetafile::LoadFromBytes(std::span<const std::uint8_t> data) {
   auto document = metafile::ParseMetafile(data);
-  NullCanvas canvas;
-  metafile::PlayMetafile(*document, canvas,
-                         {0, 0, document->pixelSize.width, document->pixelSize.height});
+  metafile::CheckMetafile(*document);
   document_ = std::move(document);
 }
 
@@ -42,7 +17,8 @@ int TMetafile::Height() const { return document_ ? document_->pixelSize.height :
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& dest) const {
   if (!document_) return;
-  // The same records played without error at load time, whatever the size.
+  // The same records played without error at load time, whatever the size; a drawing that
+  // spends its cost stops, keeping what it drew.
   metafile::PlayMetafile(*document_, canvas, dest);
 }
 

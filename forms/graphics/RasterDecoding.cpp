@@ -6,8 +6,7 @@
 
 namespace forms {
 
-RasterDecoding::RasterDecoding(std::shared_ptr<Raster> raster,
-                               std::unique_ptr<RowDecoder> decoder)
+RasterDecoding::RasterDecoding(std::shared_ptr<Raster> raster, std::unique_ptr<RowDecoder> decoder)
     : raster_(std::move(raster)), decoder_(std::move(decoder)), height_(raster_->height) {
   try {
     thread_ = std::thread([this] { Run(); });
@@ -53,6 +52,16 @@ void RasterDecoding::Publish(int finalRows) {
 int RasterDecoding::WaitForRows(int rows) const {
   std::unique_lock lock(mutex_);
   rowsChanged_.wait(lock, [&] { return finalRows_ >= std::min(rows, height_); });
+  return finalRows_;
+}
+
+}  // namespace forms
+
+namespace forms {
+
+int RasterDecoding::WaitForRowsAtMost(int rows, std::chrono::milliseconds most) const {
+  std::unique_lock lock(mutex_);
+  rowsChanged_.wait_for(lock, most, [&] { return finalRows_ >= std::min(rows, height_); });
   return finalRows_;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,8 @@ class RasterDecoding {
   // ended, also when its data failed: the rows it could not decode are kUndecodedPixel.
   int WaitForRows(int rows) const;
   void WaitUntilDecoded() const { WaitForRows(height_); }
+  // The same, waiting at most `most`: for a waiter that must be able to give up.
+  int WaitForRowsAtMost(int rows, std::chrono::milliseconds most) const;
 
  private:
   void Run();

@@ -103,13 +103,39 @@ void QtCanvas::SetPen(const TCanvasPen& pen) {
 
 void QtCanvas::SetBrush(const TCanvasBrush& brush) {
   if (brush.style == TBrushStyle::Pattern && brush.pattern && !brush.pattern->Empty()) {
-    painter_.setBrush(QBrush(ToQImage(*brush.pattern).copy()));
+    auto made = patterns_.find(brush.pattern.get());
+    if (made == patterns_.end()) {
+      made = patterns_
+                 .emplace(brush.pattern.get(),
+                          PatternBrush{brush.pattern, QBrush(ToQImage(*brush.pattern))})
+                 .first;
+    }
+    painter_.setBrush(made->second.brush);
   } else {
     painter_.setBrush(QBrush(ToQColor(brush.color), ToQBrushStyle(brush.style)));
   }
 }
 
-void QtCanvas::SetFont(const TCanvasFont& font) { font_ = font; }
+void QtCanvas::SetFont(const TCanvasFont& font) {
+  // Resolved here, once per font: finding a face and its metrics costs far more than a line
+  // of text drawn with it.
+  font_ = font;
+  QFont qfont = painter_.font();
+  if (!font.face.empty()) qfont.setFamily(QString::fromUtf8(font.face.data(), font.face.size()));
+  qfont.setPixelSize(std::max(1, std::abs(font.height)));
+  if (font.height > 0) {
+    // A positive height is the cell's: ascent plus descent.
+    const QFontMetricsF cell(qfont);
+    const double scale = font.height / std::max(cell.ascent() + cell.descent(), 1.0);
+    qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.height * scale))));
+  }
+  qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
+  qfont.setItalic(font.italic);
+  qfont.setUnderline(font.underline);
+  qfont.setStrikeOut(font.strikeOut);
+  qfont_ = qfont;
+  metrics_.emplace(qfont_);
+}
 
 void QtCanvas::SetBackground(bool opaque, TColor color) {
   painter_.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -176,21 +202,9 @@ void QtCanvas::Arc(TArcShape shape, const TRect& box, TPoint start, TPoint end) 
 }
 
 void QtCanvas::TextOut(TPoint at, std::string_view text, THorzTextAlign horz, TVertTextAlign vert) {
-  QFont font = painter_.font();
-  if (!font_.face.empty()) font.setFamily(QString::fromUtf8(font_.face.data(), font_.face.size()));
-  font.setPixelSize(std::max(1, std::abs(font_.height)));
-  if (font_.height > 0) {
-    // A positive height is the cell's: ascent plus descent.
-    const QFontMetricsF cell(font);
-    const double scale = font_.height / std::max(cell.ascent() + cell.descent(), 1.0);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(font_.height * scale))));
-  }
-  font.setWeight(static_cast<QFont::Weight>(std::clamp(font_.weight, 100, 900)));
-  font.setItalic(font_.italic);
-  font.setUnderline(font_.underline);
-  font.setStrikeOut(font_.strikeOut);
+  if (!metrics_) SetFont(font_);
+  const QFontMetricsF& metrics = *metrics_;
   const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const QFontMetricsF metrics(font);
   const double width = metrics.horizontalAdvance(string);
   const double x = horz == THorzTextAlign::Left     ? 0
                    : horz == THorzTextAlign::Center ? -width / 2
@@ -206,7 +220,7 @@ void QtCanvas::TextOut(TPoint at, std::string_view text, THorzTextAlign horz, TV
     painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()),
                       painter_.background());
   }
-  painter_.setFont(font);
+  painter_.setFont(qfont_);
   painter_.setPen(ToQColor(font_.color));
   painter_.drawText(QPointF(x, y), string);
   painter_.restore();

@@ -1,7 +1,13 @@
 // TCanvas on a QPainter.
 #pragma once
 
+#include <QBrush>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "forms/graphics/Canvas.h"
 
@@ -38,6 +44,15 @@ class QtCanvas : public TCanvas {
 
   QPainter& painter_;
   TCanvasFont font_;
+  QFont qfont_;
+  std::optional<QFontMetricsF> metrics_;
+  // Pattern brushes made once per pattern raster (kept alive here, as the brush reads its
+  // pixels): a picture may select the same brush again and again.
+  struct PatternBrush {
+    std::shared_ptr<const Raster> pattern;
+    QBrush brush;
+  };
+  std::unordered_map<const Raster*, PatternBrush> patterns_;
 };
 
 }  // namespace forms::qt

@@ -1,15 +1,15 @@
 #include "forms/qt/QtFirstFrame.h"
 
-#include <QAccessible>
-
 #include <xcb/xcb.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -20,6 +20,12 @@
 
 namespace forms::qt {
 namespace {
+
+// How long the first frame waits for a picture's rendering: longer than an ordinary picture
+// takes to decode and draw (a 24-megapixel progressive JPEG, about half a second on two cores),
+// so it shows from the first frame with nothing before it; a slower one never holds the window
+// back longer, and comes after it over the window's colour.
+constexpr std::chrono::milliseconds kFirstFrameWait{1000};
 
 // The depth of the window's drawable, 0 when it cannot be asked.
 std::uint8_t DepthOf(xcb_connection_t* connection, xcb_window_t window) {
@@ -112,17 +118,25 @@ void ShowFirstFrameOnMap(QWidget& window) {
   const std::uint8_t depth = DepthOf(connection, id);
   if (depth != 24 && depth != 32) return;  // pixels are 0x00RRGGBB only in true colour
   const auto visible = VisibleChildren(window);
-  if (visible.empty()) {
+  // Showing a window with visible children announces each child to Qt's accessibility
+  // bridge before the window maps, and the bridge's first use connects it to the session
+  // bus, which may start a process (the bus's autolaunch). Done here, before the rendering,
+  // it overlaps a picture's decoding instead of delaying the map after it.
+  if (!visible.empty()) QAccessible::isActive();
+  // A picture whose rendering is done in time is part of the first frame; a slower one comes
+  // after it, over the window's colour.
+  bool picturesReady = true;
+  for (QWidget* child : visible) {
+    if (auto* image = qobject_cast<QtImageWidget*>(child)) {
+      picturesReady = !image->RenderingWithin(kFirstFrameWait).isNull() && picturesReady;
+    }
+  }
+  QtImageWidget* image = CoveringImage(window, visible);
+  if (visible.empty() || (image && !picturesReady)) {
     // A plain colour costs the server nothing to draw: no pixmap needed.
     const std::uint32_t pixel = window.palette().color(window.backgroundRole()).rgb() & 0xFFFFFF;
     xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
   } else {
-    // Showing a window with visible children announces each child to Qt's accessibility
-    // bridge before the window maps, and the bridge's first use connects it to the session
-    // bus, which may start a process (the bus's autolaunch). Done here, before the rendering,
-    // it overlaps a picture's decoding instead of delaying the map after it.
-    QAccessible::isActive();
-    QtImageWidget* image = CoveringImage(window, visible);
     QImage frame = image ? image->Rendering() : window.grab().toImage();
     // 32-bit pixels in memory order B, G, R, X: the top byte means nothing to the server.
     if (frame.format() != QImage::Format_RGB32 && frame.format() != QImage::Format_ARGB32 &&

@@ -2,6 +2,7 @@
 #include "forms/qt/QtImage.h"
 
 #include <QContextMenuEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -91,22 +92,52 @@ void DrawInTwoBands(const Raster& pixels, QImage& image, int top, QSize target) 
   if (lowerFailure) std::rethrow_exception(lowerFailure);
 }
 
+// How long a drawing waits for a picture's rows before it asks again whether it is still
+// wanted.
+constexpr std::chrono::milliseconds kRowWait{20};
+
+// Waits until the picture's first `rows` rows are final; false when the drawing was given up
+// meanwhile.
+bool WaitForRows(const TGraphic& graphic, int rows, const std::atomic<bool>& cancelled) {
+  const int wanted = std::min(rows, graphic.PixelsSoFar()->height);
+  while (graphic.WaitForRowsAtMost(wanted, kRowWait) < wanted) {
+    if (cancelled.load(std::memory_order_relaxed)) return false;
+  }
+  return true;
+}
+
 // An opaque picture that may still be decoding on its helper thread: drawn band by band from
 // the top as its rows become final, so the drawing ends just after the decoding; what is left
 // once the decoding has ended is drawn in two bands at once.
-void DrawAsDecoded(const TGraphic& graphic, QImage& image, QSize target) {
+void DrawAsDecoded(const TGraphic& graphic, QImage& image, QSize target,
+                   const std::atomic<bool>& cancelled) {
   constexpr int kBands = 16;
   const Raster& pixels = *graphic.PixelsSoFar();
   int top = 0;
   for (int band = 1; band <= kBands && graphic.WaitForRows(0) < pixels.height; ++band) {
     const int bottom = image.height() * band / kBands;
-    graphic.WaitForRows(SourceRowsFor(bottom, pixels.height, target.height()));
+    if (!WaitForRows(graphic, SourceRowsFor(bottom, pixels.height, target.height()), cancelled)) {
+      return;
+    }
     QImage rows = Rows(image, top, bottom);
     DrawRows(pixels, rows, top, target);
     top = bottom;
   }
-  if (top < image.height()) DrawInTwoBands(pixels, image, top, target);
+  if (top < image.height() && WaitForRows(graphic, pixels.height, cancelled)) {
+    DrawInTwoBands(pixels, image, top, target);
+  }
 }
+
+// A canvas whose drawing may be given up: a metafile's playback then stops between records.
+class CancellableCanvas : public QtCanvas {
+ public:
+  CancellableCanvas(QPainter& painter, const std::atomic<bool>& cancelled)
+      : QtCanvas(painter), cancelled_(cancelled) {}
+  bool Cancelled() const override { return cancelled_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>& cancelled_;
+};
 
 // Large enough that the helper thread pays off: about a megapixel.
 constexpr qsizetype kBandedPixels = qsizetype{1} << 20;
@@ -122,6 +153,7 @@ QtImageWidget::QtImageWidget(TImage& image, QWidget* parent)
 long QtImageWidget::RenderCount() { return renderCount; }
 
 void QtImageWidget::SetGraphic(const TGraphic* graphic) {
+  CancelRendering();
   graphic_ = graphic;
   cacheValid_ = false;
   UpdateOpacity();
@@ -129,6 +161,7 @@ void QtImageWidget::SetGraphic(const TGraphic* graphic) {
 }
 
 void QtImageWidget::SetStretch(bool stretch) {
+  CancelRendering();
   stretch_ = stretch;
   cacheValid_ = false;
   UpdateOpacity();
@@ -153,51 +186,118 @@ bool QtImageWidget::CoversItself() const {
   return pixels && !pixels->hasAlpha;
 }
 
-// An opaque widget spares its window the painting of the background beneath it.
-void QtImageWidget::UpdateOpacity() { setAttribute(Qt::WA_OpaquePaintEvent, CoversItself()); }
+// An opaque widget spares its window the painting of the background beneath it; until its
+// rendering is done it paints nothing, and the window's colour shows.
+void QtImageWidget::UpdateOpacity() {
+  setAttribute(Qt::WA_OpaquePaintEvent, CoversItself() && cacheValid_);
+}
+
+QtImageWidget::~QtImageWidget() { CancelRendering(); }
 
 QImage QtImageWidget::Rendering() {
   if (!graphic_ || graphic_->Empty()) return {};
-  EnsureCache();
+  if (!CacheFits()) StartRendering();
+  job_->WaitUntilDone(std::nullopt);
+  Adopt(job_);
   return cache_;
 }
 
-void QtImageWidget::EnsureCache() {
-  if (!cacheValid_ || cache_.deviceIndependentSize().toSize() != TargetSize()) RenderCache();
+QImage QtImageWidget::RenderingWithin(std::chrono::milliseconds most) {
+  if (!graphic_ || graphic_->Empty()) return {};
+  if (!CacheFits()) StartRendering();
+  if (job_->WaitUntilDone(most)) Adopt(job_);
+  return CacheFits() ? cache_ : QImage();
 }
 
-void QtImageWidget::RenderCache() {
+bool QtImageWidget::CacheFits() const {
+  return cacheValid_ && cache_.deviceIndependentSize().toSize() == TargetSize();
+}
+
+// A rendering made on a helper thread: the window goes on answering (a close, the window
+// manager) while a picture is decoded or drawn, however long that takes.
+void QtImageWidget::StartRendering() {
+  CancelRendering();
   ++renderCount;
   const qreal ratio = devicePixelRatioF();
-  const QSize target = TargetSize();
+  auto job = std::make_shared<RenderJob>();
+  job->graphic = graphic_->Clone();  // shares the decoded data; the widget's may be replaced
+  job->target = TargetSize();
+  const bool covers = CoversItself();
   // A picture covering its window may become the window's first frame: its rendering goes
   // where the X server can read it in place.
-  QImage image = CoversItself() ? SharedImage(target * ratio, QImage::Format_RGB32) : QImage();
-  if (image.isNull()) {
-    image = LargeImage(target * ratio,
-                       CoversItself() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  job->image = covers ? SharedImage(job->target * ratio, QImage::Format_RGB32) : QImage();
+  if (job->image.isNull()) {
+    job->image = LargeImage(job->target * ratio,
+                            covers ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   }
-  image.setDevicePixelRatio(ratio);
-  if (!CoversItself()) image.fill(Qt::transparent);
+  job->image.setDevicePixelRatio(ratio);
+  if (!covers) job->image.fill(Qt::transparent);
   // Only an opaque raster picture is drawn in bands: drawing only reads its pixels (a
   // transparent one makes its keyed copy on first use).
-  const bool banded = ratio == 1.0 && CoversItself() &&
-                      qsizetype{image.width()} * image.height() >= kBandedPixels &&
-                      std::thread::hardware_concurrency() > 1;
-  if (banded) {
-    DrawAsDecoded(*graphic_, image, target);
-  } else {
-    QPainter painter(&image);
-    QtCanvas canvas(painter);
-    graphic_->Draw(canvas, {0, 0, target.width(), target.height()});
+  job->banded = ratio == 1.0 && covers &&
+                qsizetype{job->image.width()} * job->image.height() >= kBandedPixels &&
+                std::thread::hardware_concurrency() > 1;
+  job_ = job;
+  worker_ = std::thread([this, job] {
+    job->Run();
+    // Posted while the widget exists: its destructor waits for this thread first.
+    QMetaObject::invokeMethod(
+        this, [this, job] { Adopt(job); }, Qt::QueuedConnection);
+  });
+}
+
+void QtImageWidget::RenderJob::Run() {
+  try {
+    if (!image.isNull()) {
+      if (banded) {
+        DrawAsDecoded(*graphic, image, target, cancelled);
+      } else {
+        QPainter painter(&image);
+        CancellableCanvas canvas(painter, cancelled);
+        graphic->Draw(canvas, {0, 0, target.width(), target.height()});
+      }
+    }
+  } catch (...) {
+    failed = true;  // the window's colour shows where the picture would be
   }
-  cache_ = std::move(image);
+  {
+    const std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_all();
+}
+
+bool QtImageWidget::RenderJob::WaitUntilDone(std::optional<std::chrono::milliseconds> most) {
+  std::unique_lock lock(mutex);
+  if (most) return finished.wait_for(lock, *most, [this] { return done; });
+  finished.wait(lock, [this] { return done; });
+  return true;
+}
+
+void QtImageWidget::CancelRendering() {
+  if (job_) job_->cancelled.store(true, std::memory_order_relaxed);
+  if (worker_.joinable()) worker_.join();
+  job_.reset();
+}
+
+void QtImageWidget::Adopt(const std::shared_ptr<RenderJob>& job) {
+  if (job != job_ || !job->done || job->adopted) return;
+  job->adopted = true;
+  if (worker_.joinable()) worker_.join();  // done: it only posts its note now
+  if (job->failed || job->cancelled.load(std::memory_order_relaxed)) return;
+  cache_ = job->image;
   cacheValid_ = true;
+  UpdateOpacity();
+  update();
 }
 
 void QtImageWidget::paintEvent(QPaintEvent*) {
   if (!graphic_ || graphic_->Empty()) return;
-  EnsureCache();
+  if (!CacheFits()) {
+    // Drawn when its rendering is done; meanwhile the window's colour shows.
+    if (!job_ || job_->target != TargetSize()) StartRendering();
+    return;
+  }
   QPainter painter(this);
   painter.drawImage(0, 0, cache_);
 }

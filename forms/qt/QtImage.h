@@ -4,6 +4,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "forms/components/Image.h"
 #include "forms/components/Peers.h"
@@ -17,6 +24,7 @@ class QtImageWidget : public QWidget {
 
  public:
   QtImageWidget(TImage& image, QWidget* parent);
+  ~QtImageWidget() override;
 
   void SetGraphic(const TGraphic* graphic);
   void SetStretch(bool stretch);
@@ -29,8 +37,12 @@ class QtImageWidget : public QWidget {
   // True when the widget paints every one of its pixels opaquely: an opaque raster stretched
   // over it. Its parent then paints nothing beneath it.
   bool CoversItself() const;
-  // What the widget shows, rendered at its current size (the cache its paints draw from).
+  // What the widget shows, rendered at its current size (the cache its paints draw from),
+  // waiting for its rendering.
   QImage Rendering();
+  // The same if its rendering is done within `most`, else a null image (and the rendering
+  // goes on; the widget shows it when it is done).
+  QImage RenderingWithin(std::chrono::milliseconds most);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,8 +50,30 @@ class QtImageWidget : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void EnsureCache();
-  void RenderCache();
+  // One rendering of the graphic at one size, drawn on a helper thread from a copy of the
+  // graphic (sharing its decoded data).
+  struct RenderJob {
+    std::unique_ptr<TGraphic> graphic;
+    QImage image;
+    QSize target;
+    bool banded = false;
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;  // guarded by mutex
+    bool failed = false;
+    bool adopted = false;  // used by the widget's thread only
+    void Run();
+    // True once done; waits at most `most` when given.
+    bool WaitUntilDone(std::optional<std::chrono::milliseconds> most);
+  };
+
+  bool CacheFits() const;
+  void StartRendering();
+  // Gives the running rendering up and waits for its thread (a metafile stops at its next
+  // records, a picture still decoding at its next wait for rows).
+  void CancelRendering();
+  void Adopt(const std::shared_ptr<RenderJob>& job);
   void UpdateOpacity();
   // The size the graphic is drawn at: the widget's when stretched, else its own, scaled.
   QSize TargetSize() const;
@@ -51,6 +85,8 @@ class QtImageWidget : public QWidget {
   double pictureScale_ = 1.0;
   QImage cache_;
   bool cacheValid_ = false;
+  std::shared_ptr<RenderJob> job_;
+  std::thread worker_;
 };
 
 class QtImagePeer : public IImagePeer {

@@ -64,7 +64,7 @@ int HatchStyle(TBrushStyle style) {
 }
 
 // A pattern brush from the raster: a packed DIB, header and pixels in one block.
-HBRUSH PatternBrush(const Raster& pattern) {
+HBRUSH MakePatternBrush(const Raster& pattern) {
   const BITMAPINFO info = TopDownInfo(pattern.width, pattern.height);
   std::vector<std::uint8_t> packed(sizeof(BITMAPINFOHEADER) + pattern.pixels.size() * 4);
   std::memcpy(packed.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
@@ -166,12 +166,25 @@ void Win32Canvas::SetBrush(const TCanvasBrush& brush) {
     brush_.reset();
     return;
   }
+  if (brush.style == TBrushStyle::Pattern && brush.pattern && !brush.pattern->Empty()) {
+    auto made = patterns_.find(brush.pattern.get());
+    if (made == patterns_.end()) {
+      made =
+          patterns_
+              .emplace(brush.pattern.get(),
+                       PatternBrush{brush.pattern, BrushHandle(MakePatternBrush(*brush.pattern))})
+              .first;
+    }
+    if (made->second.brush) {
+      ::SelectObject(dc_, made->second.brush.get());  // the old one is no longer selected
+      brush_.reset();
+      return;
+    }
+  }
   HBRUSH made = nullptr;
-  if (brush.style == TBrushStyle::Pattern) {
-    if (brush.pattern && !brush.pattern->Empty()) made = PatternBrush(*brush.pattern);
-  } else if (brush.style == TBrushStyle::Solid) {
+  if (brush.style == TBrushStyle::Solid) {
     made = ::CreateSolidBrush(ToColorRef(brush.color));
-  } else {
+  } else if (brush.style != TBrushStyle::Pattern) {
     made = ::CreateHatchBrush(HatchStyle(brush.style), ToColorRef(brush.color));
   }
   if (!made) made = ::CreateSolidBrush(ToColorRef(brush.color));

@@ -1,6 +1,9 @@
 // TCanvas on a GDI device context.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
 #include "forms/graphics/Canvas.h"
 #include "forms/win32/Win32Backend.h"
 
@@ -37,6 +40,13 @@ class Win32Canvas : public TCanvas {
   int savedState_;
   GdiHandle<HPEN> pen_;
   BrushHandle brush_;
+  // Pattern brushes made once per pattern raster (kept alive here, so its address names it):
+  // a picture may select the same brush again and again.
+  struct PatternBrush {
+    std::shared_ptr<const Raster> pattern;
+    BrushHandle brush;
+  };
+  std::unordered_map<const Raster*, PatternBrush> patterns_;
   FontHandle font_;
   TColor textColor_ = clBlack;
 };

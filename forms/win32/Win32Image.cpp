@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "forms/Exceptions.h"
 #include "forms/components/Backend.h"
 #include "forms/win32/Win32Form.h"
 
@@ -33,12 +34,14 @@ TPoint Win32ImagePeer::ClientToScreen(TPoint point) const {
 }
 
 void Win32ImagePeer::SetGraphic(const TGraphic* graphic) {
+  CancelRendering();
   graphic_ = graphic;
   cacheValid_ = false;
   Invalidate();
 }
 
 void Win32ImagePeer::SetStretch(bool stretch) {
+  CancelRendering();
   stretch_ = stretch;
   cacheValid_ = false;
   Invalidate();
@@ -70,6 +73,26 @@ SIZE Win32ImagePeer::PictureSize() const {
           std::lround(graphic_->Height() * pictureScale_)};
 }
 
+namespace {
+
+// Posted by a rendering's thread to its window when it is done.
+constexpr UINT kRenderingDone = WM_APP + 16;
+
+// A canvas whose drawing may be given up: a metafile's playback then stops between records.
+class CancellableCanvas : public Win32Canvas {
+ public:
+  CancellableCanvas(HDC dc, const std::atomic<bool>& cancelled)
+      : Win32Canvas(dc), cancelled_(cancelled) {}
+  bool Cancelled() const override { return cancelled_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>& cancelled_;
+};
+
+}  // namespace
+
+Win32ImagePeer::~Win32ImagePeer() { CancelRendering(); }
+
 void Win32ImagePeer::EnsureCache() {
   const SIZE size = WantedSize();
   const MessageTarget* parent = TargetOf(::GetParent(Handle()));
@@ -78,30 +101,71 @@ void Win32ImagePeer::EnsureCache() {
   if (cacheValid_ && size.cx == cacheSize_.cx && size.cy == cacheSize_.cy && sameBackground) {
     return;
   }
-  RenderCache(size, background);
+  if (job_ && job_->size.cx == size.cx && job_->size.cy == size.cy &&
+      (job_->covers || job_->background == background)) {
+    return;  // under way
+  }
+  StartRendering(size, background);
 }
 
-void Win32ImagePeer::RenderCache(SIZE size, COLORREF background) {
+void Win32ImagePeer::StartRendering(SIZE size, COLORREF background) {
+  CancelRendering();
   cacheValid_ = false;
-  cache_ = {};
-  cacheSize_ = size;
-  cacheBackground_ = background;
   if (size.cx <= 0 || size.cy <= 0) return;
-  cache_ = CreateDibSection(size.cx, size.cy);
+  auto job = std::make_shared<RenderJob>();
+  job->graphic = graphic_->Clone();  // shares the decoded data; the peer's may be replaced
+  job->size = size;
+  job->background = background;
+  job->covers = CoversItself();
+  try {
+    job->dib = CreateDibSection(size.cx, size.cy);
+  } catch (const EInvalidGraphic&) {
+    return;  // no memory for it: the parent's colour shows
+  }
+  const SIZE drawn = stretch_ ? size : PictureSize();
+  const int width = drawn.cx, height = drawn.cy;
+  job_ = job;
+  const HWND window = Handle();
+  worker_ = std::thread([job, window, width, height] {
+    job->Run(width, height);
+    ::PostMessageW(window, kRenderingDone, 0, 0);
+  });
+}
+
+void Win32ImagePeer::RenderJob::Run(int width, int height) {
   const HDC memory = ::CreateCompatibleDC(nullptr);
-  const HGDIOBJ old = ::SelectObject(memory, cache_.bitmap.get());
-  {
-    Win32Canvas canvas(memory);
+  const HGDIOBJ old = ::SelectObject(memory, dib.bitmap.get());
+  try {
+    CancellableCanvas canvas(memory, cancelled);
     // Where the graphic leaves pixels uncovered (transparent areas, an icon's corners), the
     // parent's colour shows through.
-    if (!CoversItself()) canvas.FillRect({0, 0, size.cx, size.cy}, static_cast<TColor>(background));
-    const SIZE drawn = stretch_ ? size : PictureSize();
-    graphic_->Draw(canvas, {0, 0, drawn.cx, drawn.cy});
+    if (!covers) canvas.FillRect({0, 0, size.cx, size.cy}, static_cast<TColor>(background));
+    graphic->Draw(canvas, {0, 0, width, height});
+  } catch (...) {
+    failed = true;
   }
   ::GdiFlush();
   ::SelectObject(memory, old);
   ::DeleteDC(memory);
+  done.store(true);
+}
+
+void Win32ImagePeer::CancelRendering() {
+  if (job_) job_->cancelled.store(true, std::memory_order_relaxed);
+  if (worker_.joinable()) worker_.join();
+  job_.reset();
+}
+
+void Win32ImagePeer::Adopt() {
+  if (!job_ || !job_->done.load()) return;
+  if (worker_.joinable()) worker_.join();
+  const auto job = std::move(job_);
+  if (job->failed) return;
+  cache_ = std::move(job->dib);
+  cacheSize_ = job->size;
+  cacheBackground_ = job->background;
   cacheValid_ = true;
+  Invalidate();
 }
 
 void Win32ImagePeer::Paint() {
@@ -115,16 +179,16 @@ void Win32ImagePeer::Paint() {
   if (!graphic_ || graphic_->Empty()) {
     ::FillRect(dc, &client, background.get());
   } else {
-    EnsureCache();
+    EnsureCache();  // until its rendering is done, the parent's colour shows
     if (cacheValid_) {
       const HDC memory = ::CreateCompatibleDC(dc);
       const HGDIOBJ old = ::SelectObject(memory, cache_.bitmap.get());
       ::BitBlt(dc, 0, 0, cacheSize_.cx, cacheSize_.cy, memory, 0, 0, SRCCOPY);
       ::SelectObject(memory, old);
       ::DeleteDC(memory);
+      // Beyond an unstretched graphic the parent's colour shows.
+      ::ExcludeClipRect(dc, 0, 0, cacheSize_.cx, cacheSize_.cy);
     }
-    // Beyond an unstretched graphic the parent's colour shows.
-    ::ExcludeClipRect(dc, 0, 0, cacheSize_.cx, cacheSize_.cy);
     ::FillRect(dc, &client, background.get());
   }
   ::EndPaint(Handle(), &paint);
@@ -147,6 +211,10 @@ LRESULT Win32ImagePeer::OnMessage(UINT message, WPARAM, LPARAM lParam, bool& han
     case WM_PAINT:
       handled = true;
       Paint();
+      return 0;
+    case kRenderingDone:
+      handled = true;
+      Adopt();
       return 0;
     case WM_MOUSEMOVE:
       PointerMoved();

@@ -1,6 +1,10 @@
 // The image peer on Windows: a child window that paints its graphic from a cached rendering.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "forms/components/Image.h"
 #include "forms/components/Peers.h"
 #include "forms/win32/Win32Backend.h"
@@ -11,6 +15,7 @@ namespace forms::win32 {
 class Win32ImagePeer : public IImagePeer, public MessageTarget {
  public:
   Win32ImagePeer(TImage& image, HWND parent);
+  ~Win32ImagePeer() override;
 
   void SetBounds(const TRect& bounds) override;
   void SetVisible(bool visible) override;
@@ -31,8 +36,26 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   // The size an unstretched graphic is drawn at.
   SIZE PictureSize() const;
   SIZE WantedSize() const;
+  // One rendering of the graphic at one size, drawn on a helper thread from a copy of the
+  // graphic (sharing its decoded data), so the window goes on answering meanwhile.
+  struct RenderJob {
+    std::unique_ptr<TGraphic> graphic;
+    DibSection dib;
+    SIZE size{};
+    COLORREF background = 0;
+    bool covers = false;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> done{false};
+    bool failed = false;
+    void Run(int width, int height);
+  };
+
+  // Starts the rendering the window's size and colour ask for, unless it is there or under way.
   void EnsureCache();
-  void RenderCache(SIZE size, COLORREF background);
+  void StartRendering(SIZE size, COLORREF background);
+  // Gives the running rendering up and waits for its thread.
+  void CancelRendering();
+  void Adopt();
   void Paint();
   void PointerMoved();
 
@@ -47,6 +70,8 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   SIZE cacheSize_{};
   COLORREF cacheBackground_ = 0;
   bool cacheValid_ = false;
+  std::shared_ptr<RenderJob> job_;
+  std::thread worker_;
 };
 
 }  // namespace forms::win32

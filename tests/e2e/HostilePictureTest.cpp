@@ -1,12 +1,14 @@
 // Broken and hostile pictures through the real program: a file it cannot read gets the error
 // box once and leaves the button face; one it can read in part is shown. Either way the
-// program keeps running and its memory stays within a fixed margin of an ordinary start.
+// program keeps running and its memory stays within a fixed margin of an ordinary start. However
+// long a picture would take to draw, the cover comes at once and an end request is honoured.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "support/DesktopSession.h"
 #include "support/HostilePictures.h"
@@ -29,6 +31,22 @@ const std::string kErrorTitle = "エラー";
 // toolkit's caches. The costliest files shown (an 8192 x 8192 RLE bitmap, a deflate-bomb TIFF)
 // take a screen-sized raster and a row of the picture, about 8 MB on the test screen.
 constexpr long kMarginKiB = 16 * 1024;
+// Besides, a file the program holds whole while it draws (a metafile) may cost a few times its
+// own size: a million-point polyline of 4 MB holds about 24 MB of points while it plays.
+constexpr long kPerFileByte = 8;
+
+long MarginKiB(const test::HostilePicture& picture) {
+  return kMarginKiB + static_cast<long>(picture.bytes.size()) * kPerFileByte / 1024;
+}
+// The cover is on the screen this soon after the start whatever the picture asks for (its
+// colour first, the picture when it is drawn): a start takes well under a second, and no
+// picture holds the window back. Files that once took seconds to hours miss it.
+constexpr Millis kCoverBound{4000};
+// Longer than the drawing of any picture may take (its cost is bounded): the peak memory is
+// read once it is drawn.
+constexpr Millis kDrawingSettles{1500};
+// An end request is honoured this soon, also while a picture is being drawn.
+constexpr Millis kEndBound{5000};
 
 // The most the process has held in memory so far (VmHWM), in KiB; nullopt when unreadable.
 std::optional<long> PeakResidentKiB(pid_t pid) {
@@ -55,9 +73,8 @@ class HostilePictureTest : public DesktopTest,
   long OrdinaryPeakKiB() {
     static std::optional<long> peak;
     if (!peak) {
-      auto app = Launch("bmp", MakeBmp24(32, 32, [](int x, int y) {
-                          return QuadrantColour(x, y, 32, 32);
-                        }));
+      auto app = Launch(
+          "bmp", MakeBmp24(32, 32, [](int x, int y) { return QuadrantColour(x, y, 32, 32); }));
       Window cover = 0;
       EXPECT_TRUE(app.WaitForMainWindow(&cover));
       EXPECT_TRUE(WaitForPixels(X(), {{{Width() / 4, Height() / 4}, kRed, "the picture"}}));
@@ -80,25 +97,27 @@ TEST_P(HostilePictureTest, ReportedOrShownWithBoundedMemoryAndTheProgramRuns) {
     ASSERT_TRUE(app.WaitForWindowTitled(kErrorTitle, &box));
     const auto peak = PeakResidentKiB(app.pid());
     ASSERT_TRUE(peak.has_value());
-    EXPECT_LE(*peak, ordinary + kMarginKiB) << "KiB at the error box; an ordinary start takes "
-                                            << ordinary << " KiB";
+    EXPECT_LE(*peak, ordinary + MarginKiB(picture))
+        << "KiB at the error box; an ordinary start takes " << ordinary << " KiB";
     ASSERT_TRUE(ActivateWindow(X(), box));
     PressKey(X(), XK_Return);
     ASSERT_TRUE(app.WaitUntilNoWindowTitled(kErrorTitle));
     EXPECT_TRUE(WaitForPixels(X(), UniformPixels(Width(), Height(), QtButtonFace())));
   } else {
     Window cover = 0;
-    ASSERT_TRUE(app.WaitForMainWindow(&cover));
+    ASSERT_TRUE(app.WaitForMainWindow(&cover, kCoverBound)) << "no cover after " << kCoverBound;
+    std::this_thread::sleep_for(kDrawingSettles);
     EXPECT_EQ(app.WindowTitled(kErrorTitle), std::nullopt) << "an error box for a readable file";
     const auto peak = PeakResidentKiB(app.pid());
     ASSERT_TRUE(peak.has_value());
-    EXPECT_LE(*peak, ordinary + kMarginKiB) << "KiB with the picture shown; an ordinary start "
-                                            << "takes " << ordinary << " KiB";
+    EXPECT_LE(*peak, ordinary + MarginKiB(picture))
+        << "KiB with the picture shown; an ordinary start "
+        << "takes " << ordinary << " KiB";
   }
   EXPECT_TRUE(app.IsRunning()) << app.Output();
   app.Terminate();
-  const auto status = app.WaitForExit();
-  ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+  const auto status = app.WaitForExit(kEndBound);
+  ASSERT_TRUE(status.has_value()) << "still running " << kEndBound << " after SIGTERM";
   EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
 }
 

@@ -2,21 +2,23 @@
 // after another window uncovered it, a hide and show) is drawn from the cached rendering,
 // and only a new size or a new picture renders anew.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QWindow>
-#include <chrono>
 #include <QImage>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
+#include <span>
 #include <string>
+#include <thread>
 
 #include "forms/Forms.h"
 #include "forms/qt/QtImage.h"
@@ -26,8 +28,7 @@
 namespace forms {
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
 
 const std::string kLayout = R"(object CoverForm: TForm
   Left = 0
@@ -266,6 +267,80 @@ TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
     EXPECT_EQ(differing, 0) << "pixels differ from the one-pass drawing, the first in row "
                             << firstRow;
   }
+}
+
+// A picture whose drawing takes as long as the test says: it draws until released or until
+// its canvas is given up. Copies share the state, as copies of real pictures share their data.
+class TSlowGraphic : public TGraphic {
+ public:
+  struct State {
+    std::atomic<bool> released{false};
+    std::atomic<bool> sawCancel{false};
+    std::atomic<int> drawings{0};
+  };
+  TSlowGraphic() : state_(std::make_shared<State>()) {}
+  void LoadFromBytes(std::span<const std::uint8_t>) override {}
+  int Width() const override { return 10; }
+  int Height() const override { return 10; }
+  bool Empty() const override { return false; }
+  void Draw(TCanvas& canvas, const TRect& dest) const override {
+    ++state_->drawings;
+    while (!state_->released) {
+      if (canvas.Cancelled()) {
+        state_->sawCancel = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    canvas.FillRect(dest, RGBColor(255, 0, 0));
+  }
+  std::unique_ptr<TGraphic> Clone() const override {
+    auto copy = std::make_unique<TSlowGraphic>();
+    copy->state_ = state_;
+    return copy;
+  }
+  State& Shared() const { return *state_; }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+qt::QtImageWidget* TheImageWidget() {
+  for (QWidget* candidate : QApplication::allWidgets()) {
+    if (auto* image = dynamic_cast<qt::QtImageWidget*>(candidate)) return image;
+  }
+  return nullptr;
+}
+
+TEST_F(ImageCacheTest, AWindowNeverWaitsForItsPictureAndGivesUpADrawingWhenItGoes) {
+  const TSlowGraphic slow;
+  {
+    TCoverForm form;
+    form.Image().Picture().Assign(&slow);
+    form.Show();
+    Settle();  // the window paints and answers while its picture is being drawn
+    qt::QtImageWidget* widget = TheImageWidget();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(slow.Shared().drawings, 1);
+    EXPECT_TRUE(widget->RenderingWithin(std::chrono::milliseconds(50)).isNull());
+    slow.Shared().released = true;
+    const QImage rendered = widget->Rendering();
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_EQ(rendered.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+  }
+  // A window that goes while its picture is being drawn ends that drawing and does not wait
+  // for it.
+  const TSlowGraphic endless;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TCoverForm form;
+    form.Image().Picture().Assign(&endless);
+    form.Show();
+    Settle();
+    ASSERT_EQ(endless.Shared().drawings, 1);
+  }
+  EXPECT_TRUE(endless.Shared().sawCancel);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

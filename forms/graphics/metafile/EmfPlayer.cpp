@@ -143,22 +143,36 @@ void CreateBrush(Playback& pb, const Fields& f) {
       BrushOf(f.U(12), color, f.U(20)).value_or(GdiBrush{TBrushStyle::Solid, color, nullptr}));
 }
 
-// A DIB kept as header and palette at one offset and pixels at another.
-std::shared_ptr<const Raster> RecordDib(Playback& pb, const Fields& f, std::size_t index,
-                                        std::uint64_t headerAt) {
+// A DIB kept as header and palette at one offset and pixels at another, joined into one
+// block with the pixels at `pixelOffset`; empty when the record has no header.
+struct JoinedDib {
+  std::vector<std::uint8_t> bytes;
+  std::size_t pixelOffset = 0;
+};
+
+JoinedDib RecordDibBytes(const Fields& f, std::uint64_t headerAt) {
   const std::uint64_t offBmi = f.U(headerAt), cbBmi = f.U(headerAt + 4);
   const std::uint64_t offBits = f.U(headerAt + 8), cbBits = f.U(headerAt + 12);
-  if (cbBmi == 0) return nullptr;
-  std::vector<std::uint8_t> dib;
+  if (cbBmi == 0) return {};
+  JoinedDib dib;
   const auto header = f.Bytes(offBmi, cbBmi), bits = f.Bytes(offBits, cbBits);
-  dib.reserve(header.size() + bits.size());
-  dib.insert(dib.end(), header.begin(), header.end());
-  dib.insert(dib.end(), bits.begin(), bits.end());
-  return pb.Dib(index, dib, header.size());
+  dib.bytes.reserve(header.size() + bits.size());
+  dib.bytes.insert(dib.bytes.end(), header.begin(), header.end());
+  dib.bytes.insert(dib.bytes.end(), bits.begin(), bits.end());
+  dib.pixelOffset = header.size();
+  return dib;
+}
+
+std::shared_ptr<const EmbeddedBitmap> RecordDib(Playback& pb, const Fields& f, std::size_t index,
+                                                std::uint64_t headerAt) {
+  const JoinedDib dib = RecordDibBytes(f, headerAt);
+  if (dib.bytes.empty()) return nullptr;
+  return pb.Dib(index, dib.bytes, dib.pixelOffset);
 }
 
 void CreatePatternBrush(Playback& pb, const Fields& f, std::size_t index) {
-  auto pattern = RecordDib(pb, f, index, 16);
+  const JoinedDib dib = RecordDibBytes(f, 16);
+  auto pattern = dib.bytes.empty() ? nullptr : pb.Pattern(index, dib.bytes, dib.pixelOffset);
   GdiBrush brush{TBrushStyle::Solid, RGBColor(128, 128, 128), nullptr};
   if (pattern) brush = {TBrushStyle::Pattern, clBlack, std::move(pattern)};
   pb.Dc().CreateAt(f.U(8), brush);
@@ -200,25 +214,25 @@ void Text(Playback& pb, const Fields& f, bool wide) {
 void Blit(Playback& pb, const Fields& f, std::uint32_t type, std::size_t index) {
   const PointF at = f.Point(24), size = f.Point(32);
   const std::uint32_t rop = f.U(40);
-  const auto raster = RecordDib(pb, f, index, 84);
-  if (!raster) return pb.PatternBlit(at, size, rop);
+  const auto bitmap = RecordDib(pb, f, index, 84);
+  if (!bitmap) return pb.PatternBlit(at, size, rop);
   const double sw = type == kStretchBlt ? f.I(100) : size.x;
   const double sh = type == kStretchBlt ? f.I(104) : size.y;
-  pb.Bitmap(at, size, *raster, SourceRect(f.I(44), f.I(48), sw, sh), rop);
+  pb.Bitmap(at, size, *bitmap, SourceRect(f.I(44), f.I(48), sw, sh), rop);
 }
 
 // Source rectangles of the DIB records count rows from the bottom of a bottom-up bitmap.
 void DibBlit(Playback& pb, const Fields& f, std::uint32_t type, std::size_t index) {
-  const auto raster = RecordDib(pb, f, index, 48);
-  if (!raster) return;
+  const auto bitmap = RecordDib(pb, f, index, 48);
+  if (!bitmap) return;
   const double sx = f.I(32), sy = f.I(36), sw = f.I(40), sh = f.I(44);
   const auto header = f.Bytes(f.U(48), 12);
   const bool topDown = (header[0] | header[1] << 8) >= 40 && (header[11] & 0x80);
-  const TRect source = SourceRect(sx, topDown ? sy : raster->height - sy - sh, sw, sh);
+  const TRect source = SourceRect(sx, topDown ? sy : bitmap->Height() - sy - sh, sw, sh);
   if (type == kStretchDiBits) {
-    pb.Bitmap(f.Point(24), f.Point(72), *raster, source, f.U(68));
+    pb.Bitmap(f.Point(24), f.Point(72), *bitmap, source, f.U(68));
   } else {
-    pb.Bitmap(f.Point(24), {sw, sh}, *raster, source, kRopSrcCopy);
+    pb.Bitmap(f.Point(24), {sw, sh}, *bitmap, source, kRopSrcCopy);
   }
 }
 

@@ -12,6 +12,8 @@
 
 namespace forms::metafile {
 
+class EmbeddedBitmap;
+
 enum class MetafileKind { Wmf, Emf };
 
 // One record: its type (the WMF function number or the EMF record type) and where its bytes
@@ -49,9 +51,10 @@ struct MetafileDocument {
     return std::span<const std::uint8_t>(bytes).subspan(record.offset, record.size);
   }
 
-  // Bitmaps decoded from the records, by record index: filled by the playback at load time
-  // and shared by every later drawing (a loaded picture never changes).
-  mutable std::unordered_map<std::size_t, std::shared_ptr<const Raster>> bitmaps;
+  // The bitmaps of the records, by record index (null for a malformed one): filled by the
+  // checking playback at load time and only read by every later drawing, on any thread (a
+  // loaded picture never changes).
+  mutable std::unordered_map<std::size_t, std::shared_ptr<const EmbeddedBitmap>> bitmaps;
 };
 
 // Parses a WMF (with or without the placeable header) or an EMF. Throws EInvalidGraphic for

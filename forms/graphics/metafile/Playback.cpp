@@ -7,7 +7,6 @@
 #include <numeric>
 
 #include "forms/Exceptions.h"
-#include "forms/graphics/codecs/BmpDecoder.h"
 
 namespace forms::metafile {
 namespace {
@@ -28,8 +27,55 @@ TRect Intersect(const TRect& a, const TRect& b) {
   return r;
 }
 
-// The part of `raster` inside `source`, mirrored as asked; SRCAND and SRCPAINT keep only
-// the pixels that change what they are combined with (the mask idiom of old pictures).
+// The weights below were measured with Qt's raster engine (bench/MetafileBench.cpp), so that
+// no kind of record draws much slower than its charge: a unit is about a nanosecond there.
+// What the canvas costs to be asked for anything, and each point it is given.
+constexpr std::int64_t kCallCost = 2048;
+constexpr std::int64_t kPointCost = 16;
+// A fill with hatches or a pattern costs more per pixel than a solid one.
+constexpr std::int64_t kTexturedFillFactor = 4;
+// A one-pixel line is drawn pixel by pixel: each costs several of a fill's.
+constexpr std::int64_t kLinePixelCost = 6;
+// A wide outline is made into a shape first, which is then filled once; its cost is bounded
+// by its pixels in the clip, and each point adds a join as wide as the pen.
+constexpr std::int64_t kStrokeAreaFactor = 8;
+// Each character is laid out and placed before its pixels are drawn.
+constexpr std::int64_t kGlyphCost = 4096;
+constexpr std::int64_t kGlyphAreaFactor = 6;
+// Bitmaps of up to this many pixels are decoded whole and stretched by the canvas; larger
+// ones are sampled at the size they are drawn at.
+constexpr std::int64_t kMaxWholeBitmapPixels = std::int64_t{1} << 22;
+// The longest side of a pattern brush's raster; a larger pattern is shrunk to it (a pattern is
+// a tile repeated over a shape: a real one is a few pixels, at most a small picture).
+constexpr int kMaxPatternSide = 512;
+
+std::int64_t Area(const TRect& r) { return std::int64_t{r.Width()} * r.Height(); }
+
+// The smallest rectangle holding every point's pixel.
+TRect Bounds(std::span<const TPoint> points) {
+  if (points.empty()) return {};
+  TRect box{points[0].x, points[0].y, points[0].x + 1, points[0].y + 1};
+  for (const TPoint& p : points) {
+    box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1),
+           std::max(box.bottom, p.y + 1)};
+  }
+  return box;
+}
+
+// SRCAND and SRCPAINT keep only the pixels that change what they are combined with (the mask
+// idiom of old pictures).
+void MaskForRop(Raster& raster, std::uint32_t rop) {
+  if (rop != kRopSrcAnd && rop != kRopSrcPaint) return;
+  for (std::uint32_t& pixel : raster.pixels) {
+    const std::uint32_t rgb = pixel & 0x00FFFFFF;
+    if ((rop == kRopSrcAnd && rgb == 0x00FFFFFF) || (rop == kRopSrcPaint && rgb == 0)) {
+      pixel = rgb;  // alpha 0
+      raster.hasAlpha = true;
+    }
+  }
+}
+
+// The part of `raster` inside `source`, mirrored as asked.
 Raster PrepareBitmap(const Raster& raster, const TRect& source, bool flipX, bool flipY,
                      std::uint32_t rop) {
   Raster out = MakeRaster(source.Width(), source.Height());
@@ -38,15 +84,10 @@ Raster PrepareBitmap(const Raster& raster, const TRect& source, bool flipX, bool
     const int sy = source.top + (flipY ? out.height - 1 - y : y);
     for (int x = 0; x < out.width; ++x) {
       const int sx = source.left + (flipX ? out.width - 1 - x : x);
-      std::uint32_t pixel = raster.At(sx, sy);
-      const std::uint32_t rgb = pixel & 0x00FFFFFF;
-      if ((rop == kRopSrcAnd && rgb == 0x00FFFFFF) || (rop == kRopSrcPaint && rgb == 0)) {
-        pixel = rgb;  // alpha 0
-        out.hasAlpha = true;
-      }
-      out.At(x, y) = pixel;
+      out.At(x, y) = raster.At(sx, sy);
     }
   }
+  MaskForRop(out, rop);
   return out;
 }
 
@@ -56,8 +97,52 @@ TRect SourceRect(double left, double top, double width, double height) {
   return {ToDevice(left), ToDevice(top), ToDevice(left + width), ToDevice(top + height)};
 }
 
-Playback::Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest)
-    : document_(document), canvas_(canvas), dest_(dest), dc_(document, dest) {}
+Playback::Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest, bool draws)
+    : document_(document), canvas_(canvas), dest_(dest), dc_(document, dest), budget_(draws) {}
+
+std::int64_t Playback::ClippedArea(TRect box) const {
+  return Area(Intersect(box, dc_.State().clip));
+}
+
+void Playback::ChargeFill(const TRect& box) {
+  const TBrushStyle style = State().brush.style;
+  if (style == TBrushStyle::Clear) return;
+  budget_.Charge(ClippedArea(box) * (style == TBrushStyle::Solid ? 1 : kTexturedFillFactor));
+}
+
+void Playback::ChargeShape(const TRect& box, double outline, std::size_t points) {
+  budget_.Charge(kCallCost + kPointCost * static_cast<std::int64_t>(points));
+  ChargeOutline(box, outline);
+}
+
+void Playback::ChargeOutline(const TRect& box, double length) {
+  if (!pen_ || pen_->style == TPenStyle::Clear) return;
+  const std::int64_t width = std::max(pen_->width, 1);
+  const double along = length * static_cast<double>(kLinePixelCost + width);
+  if (width == 1) {
+    // Every pixel of a thin line is drawn, however often it is drawn over.
+    budget_.Charge(static_cast<std::int64_t>(std::min(along, 1e15)));
+    return;
+  }
+  const int grow = static_cast<int>(std::min<std::int64_t>(width, 1 << 20));
+  const TRect grown{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow};
+  budget_.Charge(static_cast<std::int64_t>(
+      std::min(along, static_cast<double>(ClippedArea(grown)) * kStrokeAreaFactor)));
+}
+
+void Playback::ChargeStroke(std::span<const TPoint> points, bool closed) {
+  if (points.empty()) return;
+  budget_.Charge(kCallCost + kPointCost * static_cast<std::int64_t>(points.size()));
+  // Segment by segment: the shape a wide pen makes of a line overlaps itself wherever the
+  // line turns back, and every layer is filled.
+  for (std::size_t i = 0; i + 1 < points.size() || (closed && i + 1 == points.size()); ++i) {
+    const TPoint& p = points[i];
+    const TPoint& next = points[(i + 1) % points.size()];
+    ChargeOutline({std::min(p.x, next.x), std::min(p.y, next.y), std::max(p.x, next.x) + 1,
+                   std::max(p.y, next.y) + 1},
+                  std::hypot(static_cast<double>(next.x) - p.x, static_cast<double>(next.y) - p.y));
+  }
+}
 
 TPoint Playback::Device(PointF p) const {
   const PointF d = dc_.Transform().Apply(p);
@@ -154,12 +239,16 @@ void Playback::LineTo(PointF p) {
 
 void Playback::Polyline(std::span<const PointF> points, bool continues) {
   budget_.Spend(1 + static_cast<std::int64_t>(points.size()));
-  if (AddToPath(Device(points), false, continues)) return;
+  if (pathOpen_) {
+    AddToPath(Device(points), false, continues);
+    return;
+  }
   if (points.size() < 2) return;
   UsePen();
   UseBackground();
   UseClip();
   const auto device = Device(points);
+  ChargeStroke(device, false);
   canvas_.Polyline(device);
 }
 
@@ -184,6 +273,8 @@ void Playback::PolyPolygon(std::span<const PointF> points, std::span<const int> 
   UseBackground();
   UseClip();
   const auto device = Device(points);
+  ChargeFill(Bounds(device));
+  ChargeStroke(device, true);
   canvas_.PolyPolygon(device, counts, State().fillMode);
 }
 
@@ -198,7 +289,10 @@ void Playback::Rectangle(PointF a, PointF b) {
   UseShapeTools();
   UseBackground();
   UseClip();
-  canvas_.Rectangle(DeviceRect(a, b));
+  const TRect box = DeviceRect(a, b);
+  ChargeFill(box);
+  ChargeShape(box, 2.0 * (box.Width() + box.Height()), 4);
+  canvas_.Rectangle(box);
 }
 
 void Playback::RoundRect(PointF a, PointF b, PointF corner) {
@@ -207,7 +301,10 @@ void Playback::RoundRect(PointF a, PointF b, PointF corner) {
   UseShapeTools();
   UseBackground();
   UseClip();
-  canvas_.RoundRect(DeviceRect(a, b), ToDevice(std::abs(corner.x) * ScaleX()),
+  const TRect box = DeviceRect(a, b);
+  ChargeFill(box);
+  ChargeShape(box, 2.0 * (box.Width() + box.Height()), 16);
+  canvas_.RoundRect(box, ToDevice(std::abs(corner.x) * ScaleX()),
                     ToDevice(std::abs(corner.y) * ScaleY()));
 }
 
@@ -230,7 +327,10 @@ void Playback::Ellipse(PointF a, PointF b) {
   UseShapeTools();
   UseBackground();
   UseClip();
-  canvas_.Ellipse(DeviceRect(a, b));
+  const TRect box = DeviceRect(a, b);
+  ChargeFill(box);
+  ChargeShape(box, std::numbers::pi / 2 * (box.Width() + box.Height()), 16);
+  canvas_.Ellipse(box);
 }
 
 namespace {
@@ -273,7 +373,10 @@ void Playback::Arc(TArcShape shape, PointF a, PointF b, PointF start, PointF end
   }
   UseBackground();
   UseClip();
-  canvas_.Arc(shape, DeviceRect(a, b), Device(start), Device(end));
+  const TRect box = DeviceRect(a, b);
+  if (shape != TArcShape::Arc) ChargeFill(box);
+  ChargeShape(box, std::numbers::pi / 2 * (box.Width() + box.Height()), 32);
+  canvas_.Arc(shape, box, Device(start), Device(end));
 }
 
 void Playback::Text(PointF at, const std::string& utf8, std::uint32_t options,
@@ -283,7 +386,9 @@ void Playback::Text(PointF at, const std::string& utf8, std::uint32_t options,
   if (align & 1) at = State().position;  // TA_UPDATECP
   UseClip();
   if (box && (options & kEtoOpaque)) {
-    canvas_.FillRect(Intersect(DeviceRect(box->first, box->second), State().clip), State().bkColor);
+    const TRect opaque = Intersect(DeviceRect(box->first, box->second), State().clip);
+    budget_.Charge(kCallCost + Area(opaque));
+    canvas_.FillRect(opaque, State().bkColor);
   }
   if (utf8.empty()) return;
   if (box && (options & kEtoClipped)) {
@@ -292,6 +397,13 @@ void Playback::Text(PointF at, const std::string& utf8, std::uint32_t options,
   }
   UseFont();
   UseBackground();
+  // Each character's cell, as far as the clip lets it show: a large glyph is filled as a
+  // shape, at several times a plain fill's cost.
+  const double cell = static_cast<double>(font_->height) * font_->height * font_->stretch;
+  const std::int64_t visible = std::min<std::int64_t>(
+      static_cast<std::int64_t>(std::min(cell, 1e15)), Area(clip_.value_or(State().clip)));
+  budget_.Charge(kCallCost + static_cast<std::int64_t>(utf8.size()) *
+                                 (kGlyphCost + visible * kGlyphAreaFactor));
   const std::uint32_t horz = align & 6, vert = align & 24;
   canvas_.TextOut(Device(at), utf8,
                   horz == 6   ? THorzTextAlign::Center
@@ -302,7 +414,7 @@ void Playback::Text(PointF at, const std::string& utf8, std::uint32_t options,
                               : TVertTextAlign::Top);
 }
 
-void Playback::Bitmap(PointF at, PointF size, const Raster& raster, TRect source,
+void Playback::Bitmap(PointF at, PointF size, const EmbeddedBitmap& bitmap, TRect source,
                       std::uint32_t rop) {
   if (rop != kRopSrcCopy && rop != kRopSrcAnd && rop != kRopSrcPaint) {
     // Raster operations without a source behave as PatBlt; the rest are shown as copies.
@@ -313,28 +425,50 @@ void Playback::Bitmap(PointF at, PointF size, const Raster& raster, TRect source
     rop = kRopSrcCopy;
   }
   budget_.Spend(1);
-  source = Intersect(source, {0, 0, raster.width, raster.height});
+  source = Intersect(source, {0, 0, bitmap.Width(), bitmap.Height()});
   if (source.Width() <= 0 || source.Height() <= 0) return;
   // Counted before the size on the device is known, so every playback counts the same.
   budget_.SpendPixels(std::int64_t{source.Width()} * source.Height());
   const TPoint p = Device(at), q = Device({at.x + size.x, at.y + size.y});
   const TRect target{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
                      std::max(p.y, q.y)};
-  if (target.Width() == 0 || target.Height() == 0) return;
+  if (target.Width() == 0 || target.Height() == 0 || !budget_.CountsDrawing()) return;
   UseClip();
+  const TRect visible = Intersect(target, State().clip);
+  if (visible.Width() == 0 || visible.Height() == 0) return;
   const bool flipX = q.x < p.x, flipY = q.y < p.y;
-  const bool whole = source == TRect{0, 0, raster.width, raster.height};
-  if (whole && !flipX && !flipY && rop == kRopSrcCopy) {
-    canvas_.StretchDraw(target, raster);
-    return;
+  const bool whole = bitmap.Pixels() <= kMaxWholeBitmapPixels;
+  // Decoding reads every pixel of a whole bitmap, and only the runs of a sampled one.
+  budget_.Charge(kCallCost + Area(visible) * 2 +
+                 (whole || !bitmap.Compressed() ? bitmap.Pixels()
+                                                : static_cast<std::int64_t>(bitmap.ByteSize())));
+  try {
+    if (whole) {
+      const Raster raster = bitmap.Decode();
+      if (source == TRect{0, 0, raster.width, raster.height} && !flipX && !flipY &&
+          rop == kRopSrcCopy) {
+        canvas_.StretchDraw(target, raster);
+      } else {
+        canvas_.StretchDraw(target, PrepareBitmap(raster, source, flipX, flipY, rop));
+      }
+      return;
+    }
+    // Only the visible part, at the size it is drawn at.
+    const TRect part{visible.left - target.left, visible.top - target.top,
+                     visible.right - target.left, visible.bottom - target.top};
+    Raster sampled = bitmap.Sampled(source, {target.Width(), target.Height()}, part, flipX, flipY);
+    MaskForRop(sampled, rop);
+    canvas_.StretchDraw(visible, sampled);
+  } catch (const EInvalidGraphic&) {
+    // Damaged pixel data loses only its own record, as with the system's player.
   }
-  canvas_.StretchDraw(target, PrepareBitmap(raster, source, flipX, flipY, rop));
 }
 
 void Playback::PatternBlit(PointF at, PointF size, std::uint32_t rop) {
   budget_.Spend(1);
   const TRect target = DeviceRect(at, {at.x + size.x, at.y + size.y});
   UseClip();
+  budget_.Charge(kCallCost + ClippedArea(target));
   if (rop == kRopBlackness || rop == kRopWhiteness) {
     canvas_.FillRect(target, rop == kRopBlackness ? clBlack : clWhite);
   } else if (rop == kRopPatCopy) {
@@ -346,25 +480,54 @@ void Playback::PatternBlit(PointF at, PointF size, std::uint32_t rop) {
   }
 }
 
-std::shared_ptr<const Raster> Playback::Dib(std::size_t recordIndex,
-                                            std::span<const std::uint8_t> dib,
-                                            std::size_t pixelOffset) {
-  auto cached = document_.bitmaps.find(recordIndex);
-  if (cached == document_.bitmaps.end()) {
-    std::shared_ptr<const Raster> raster;
-    try {
-      raster = std::make_shared<const Raster>(DecodeDib(dib, DibKind::Plain, pixelOffset));
-    } catch (const EPictureTooLarge&) {
-      throw;
-    } catch (const EInvalidGraphic&) {
-      // A damaged bitmap loses only its own record, as with the system's player.
+std::shared_ptr<const EmbeddedBitmap> Playback::Dib(std::size_t recordIndex,
+                                                    std::span<const std::uint8_t> dib,
+                                                    std::size_t pixelOffset) {
+  // A checking playback reads the headers, and the drawings after it only look them up.
+  auto& bitmaps = budget_.CountsDrawing() ? bitmaps_ : document_.bitmaps;
+  auto known = document_.bitmaps.find(recordIndex);
+  if (known == document_.bitmaps.end()) {
+    known = bitmaps.find(recordIndex);
+    if (known == bitmaps.end()) {
+      std::shared_ptr<const EmbeddedBitmap> bitmap;
+      try {
+        bitmap = std::make_shared<const EmbeddedBitmap>(dib, pixelOffset);
+      } catch (const EPictureTooLarge&) {
+        throw;
+      } catch (const EInvalidGraphic&) {
+        // A damaged bitmap loses only its own record, as with the system's player.
+      }
+      known = bitmaps.emplace(recordIndex, std::move(bitmap)).first;
     }
-    cached = document_.bitmaps.emplace(recordIndex, std::move(raster)).first;
   }
-  if (cached->second) {
-    budget_.SpendPixels(std::int64_t{cached->second->width} * cached->second->height);
+  if (known->second) budget_.SpendPixels(known->second->Pixels());
+  return known->second;
+}
+
+std::shared_ptr<const Raster> Playback::Pattern(std::size_t recordIndex,
+                                                std::span<const std::uint8_t> dib,
+                                                std::size_t pixelOffset) {
+  const auto bitmap = Dib(recordIndex, dib, pixelOffset);
+  if (!bitmap) return nullptr;
+  if (!budget_.CountsDrawing()) return std::make_shared<const Raster>(MakeRaster(1, 1));
+  // A pattern's pixels are paid for here, once: selecting the brush again costs nothing.
+  const double shrink = std::min(
+      1.0, kMaxPatternSide / static_cast<double>(std::max(bitmap->Width(), bitmap->Height())));
+  const Size size{std::max(1, static_cast<int>(bitmap->Width() * shrink)),
+                  std::max(1, static_cast<int>(bitmap->Height() * shrink))};
+  budget_.ChargePattern(std::int64_t{size.width} * size.height);
+  budget_.Charge(
+      kCallCost + std::int64_t{size.width} * size.height +
+      (bitmap->Compressed() ? static_cast<std::int64_t>(bitmap->ByteSize()) : bitmap->Pixels()));
+  try {
+    const TRect all{0, 0, bitmap->Width(), bitmap->Height()};
+    return std::make_shared<const Raster>(
+        shrink < 1 || bitmap->Compressed()
+            ? bitmap->Sampled(all, size, {0, 0, size.width, size.height}, false, false)
+            : bitmap->Decode());
+  } catch (const EInvalidGraphic&) {
+    return nullptr;
   }
-  return cached->second;
 }
 
 void Playback::Pixel(PointF at, TColor color) {
@@ -373,6 +536,7 @@ void Playback::Pixel(PointF at, TColor color) {
   TRect square = DeviceRect(at, {at.x + 1, at.y + 1});
   square.right = std::max(square.right, square.left + 1);
   square.bottom = std::max(square.bottom, square.top + 1);
+  budget_.Charge(kCallCost);
   canvas_.FillRect(square, color);
 }
 
@@ -423,6 +587,8 @@ void Playback::DrawPath(bool stroke, bool fill) {
       if (pen_ != none) canvas_.SetPen(*(pen_ = none));
     }
     UseBrush();
+    ChargeFill(Bounds(path_.points));
+    ChargeStroke(path_.points, true);
     canvas_.PolyPolygon(path_.points, path_.counts, State().fillMode);
   } else if (stroke) {
     UsePen();
@@ -432,6 +598,7 @@ void Playback::DrawPath(bool stroke, bool fill) {
       std::vector<TPoint> figure(path_.points.begin() + static_cast<std::ptrdiff_t>(start),
                                  path_.points.begin() + static_cast<std::ptrdiff_t>(start + count));
       if (path_.closed[i] && !figure.empty()) figure.push_back(figure.front());
+      ChargeStroke(figure, false);
       canvas_.Polyline(figure);
       start += count;
     }

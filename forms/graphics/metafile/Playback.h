@@ -5,10 +5,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "forms/graphics/Canvas.h"
 #include "forms/graphics/metafile/DeviceContext.h"
+#include "forms/graphics/metafile/EmbeddedBitmap.h"
 #include "forms/graphics/metafile/MetafileLimits.h"
 
 namespace forms::metafile {
@@ -32,7 +34,9 @@ TRect SourceRect(double left, double top, double width, double height);
 
 class Playback {
  public:
-  Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest);
+  // A playback that draws counts its drawing cost and stops past it; one that only checks
+  // the records (on a canvas that draws nothing) decodes no bitmap.
+  Playback(const MetafileDocument& document, TCanvas& canvas, const TRect& dest, bool draws);
 
   const MetafileDocument& Document() const { return document_; }
   DeviceContext& Dc() { return dc_; }
@@ -53,9 +57,10 @@ class Playback {
   // ETO_CLIPPED.
   void Text(PointF at, const std::string& utf8, std::uint32_t options,
             std::optional<std::pair<PointF, PointF>> box);
-  // A bitmap record: `source` (top-down pixels of `raster`) stretched onto the logical
+  // A bitmap record: `source` (top-down pixels of `bitmap`) stretched onto the logical
   // rectangle at `at` of `size`; a negative size mirrors it.
-  void Bitmap(PointF at, PointF size, const Raster& raster, TRect source, std::uint32_t rop);
+  void Bitmap(PointF at, PointF size, const EmbeddedBitmap& bitmap, TRect source,
+              std::uint32_t rop);
   // PatBlt and the bitmap records that take no bitmap.
   void PatternBlit(PointF at, PointF size, std::uint32_t rop);
   // One logical unit's square at `at`.
@@ -64,10 +69,16 @@ class Playback {
   // The same for a rectangle in page pixels (EMF regions), which no mapping applies to.
   void IntersectPageClip(PointF a, PointF b);
   void ResetClip() { State().clip = dest_; }
-  // The bitmap in a record, decoded once per loaded picture and counted against the
-  // budget at every use; null when the record's DIB is malformed (the record is skipped).
-  std::shared_ptr<const Raster> Dib(std::size_t recordIndex, std::span<const std::uint8_t> dib,
-                                    std::size_t pixelOffset = 0);
+  // The bitmap in a record, its header read once per loaded picture and its pixels counted
+  // against the budget at every use; null when the record's DIB is malformed (the record is
+  // skipped).
+  std::shared_ptr<const EmbeddedBitmap> Dib(std::size_t recordIndex,
+                                            std::span<const std::uint8_t> dib,
+                                            std::size_t pixelOffset = 0);
+  // A pattern brush's raster, made once when the brush is created (a large pattern is shrunk
+  // to kMaxPatternSide on a side); null when the record's DIB is malformed.
+  std::shared_ptr<const Raster> Pattern(std::size_t recordIndex, std::span<const std::uint8_t> dib,
+                                        std::size_t pixelOffset = 0);
   // Path brackets: between BeginPath and EndPath, lines and shapes make the path's figures
   // instead of drawing; the path is then filled, stroked or both.
   void BeginPath();
@@ -94,6 +105,13 @@ class Playback {
   void UseClip();
   void UseFont();
   void EllipseAsPolygon(PointF a, PointF b);
+  // The drawing cost of what the canvas is about to do, charged before it does it: the
+  // pixels a shape touches inside the clip, the outline's length times the pen's width.
+  void ChargeShape(const TRect& box, double outline, std::size_t points);
+  void ChargeOutline(const TRect& box, double length);
+  void ChargeStroke(std::span<const TPoint> points, bool closed);
+  void ChargeFill(const TRect& box);
+  std::int64_t ClippedArea(TRect box) const;
   // Adds device points to the path; true when a path bracket took them.
   bool AddToPath(std::vector<TPoint> points, bool closed, bool continues);
 
@@ -102,6 +120,8 @@ class Playback {
   TRect dest_;
   DeviceContext dc_;
   WorkBudget budget_;
+  // Bitmaps of records a checking playback never saw (a document played without one).
+  std::unordered_map<std::size_t, std::shared_ptr<const EmbeddedBitmap>> bitmaps_;
   // What the canvas was last given, so it is told only about changes.
   std::optional<TCanvasPen> pen_;
   std::optional<TCanvasBrush> brush_;

@@ -87,7 +87,7 @@ void CreateFont(Playback& pb, const Params& p) {
 }
 
 void CreatePatternBrush(Playback& pb, const Params& p, std::size_t index) {
-  auto pattern = pb.Dib(index, p.From(4));
+  auto pattern = pb.Pattern(index, p.From(4));
   if (pattern) {
     pb.Dc().Create(GdiBrush{TBrushStyle::Pattern, clBlack, std::move(pattern)});
   } else {
@@ -155,45 +155,45 @@ void Blit(Playback& pb, const Params& p, const Record& record, std::size_t index
   }
   const PointF at{p.S(dest + 3), p.S(dest + 2)};
   const PointF size{p.S(dest + 1), p.S(dest)};
-  const auto raster = pb.Dib(index, p.From((dest + 4) * 2));
-  if (!raster) return;
+  const auto bitmap = pb.Dib(index, p.From((dest + 4) * 2));
+  if (!bitmap) return;
   // The bitmap was selected into a memory device: its coordinates run top-down.
   const int sx = static_cast<int>(p.S(stretch ? 5 : 3));
   const int sy = static_cast<int>(p.S(stretch ? 4 : 2));
   const int sw = static_cast<int>(stretch ? p.S(3) : size.x);
   const int sh = static_cast<int>(stretch ? p.S(2) : size.y);
-  pb.Bitmap(at, size, *raster, {sx, sy, sx + sw, sy + sh}, rop);
+  pb.Bitmap(at, size, *bitmap, {sx, sy, sx + sw, sy + sh}, rop);
 }
 
 // Source rectangles of DIB functions count rows from the bottom of a bottom-up bitmap.
-TRect DibSource(const Raster& raster, std::span<const std::uint8_t> dib, int x, int y, int w,
-                int h) {
+TRect DibSource(const EmbeddedBitmap& bitmap, std::span<const std::uint8_t> dib, int x, int y,
+                int w, int h) {
   bool bottomUp = true;
   if (dib.size() >= 12 && (dib[0] | dib[1] << 8) >= 40) {
     bottomUp = (dib[11] & 0x80) == 0;  // the height's sign
   }
-  const int top = bottomUp ? raster.height - y - h : y;
+  const int top = bottomUp ? bitmap.Height() - y - h : y;
   return {x, top, x + w, top + h};
 }
 
 void StretchDib(Playback& pb, const Params& p, std::size_t index) {
   const std::uint32_t rop = p.U32(0);
   const auto dib = p.From(22);
-  const auto raster = pb.Dib(index, dib);
-  if (!raster) return;
-  const TRect source = DibSource(*raster, dib, static_cast<int>(p.S(6)), static_cast<int>(p.S(5)),
+  const auto bitmap = pb.Dib(index, dib);
+  if (!bitmap) return;
+  const TRect source = DibSource(*bitmap, dib, static_cast<int>(p.S(6)), static_cast<int>(p.S(5)),
                                  static_cast<int>(p.S(4)), static_cast<int>(p.S(3)));
-  pb.Bitmap({p.S(10), p.S(9)}, {p.S(8), p.S(7)}, *raster, source, rop);
+  pb.Bitmap({p.S(10), p.S(9)}, {p.S(8), p.S(7)}, *bitmap, source, rop);
 }
 
 void SetDibToDevice(Playback& pb, const Params& p, std::size_t index) {
   const auto dib = p.From(18);
-  const auto raster = pb.Dib(index, dib);
-  if (!raster) return;
+  const auto bitmap = pb.Dib(index, dib);
+  if (!bitmap) return;
   const double w = p.S(6), h = p.S(5);
-  const TRect source = DibSource(*raster, dib, static_cast<int>(p.S(4)), static_cast<int>(p.S(3)),
+  const TRect source = DibSource(*bitmap, dib, static_cast<int>(p.S(4)), static_cast<int>(p.S(3)),
                                  static_cast<int>(w), static_cast<int>(h));
-  pb.Bitmap({p.S(8), p.S(7)}, {w, h}, *raster, source, kRopSrcCopy);
+  pb.Bitmap({p.S(8), p.S(7)}, {w, h}, *bitmap, source, kRopSrcCopy);
 }
 
 void ScaleExtent(PointF& extent, const Params& p) {

@@ -193,6 +193,91 @@ void Tiff(Collection& files) {
   files.Shown("deflateBomb", DeflateBombTiff());
 }
 
+// A 4- or 8-bit run-length bitmap of `side` x `side` pixels whose few bytes paint one run of
+// its bottom row: the size it declares is what a careless player expands it to.
+Bytes RunLengthBomb(int side) {
+  DibSpec spec;
+  spec.width = spec.height = side;
+  spec.bitCount = 8;
+  spec.compression = 1;
+  spec.colorsUsed = 2;
+  spec.palette = {0xFF0000, 0x0000FF};
+  spec.pixels = {255, 1, 0, 1};
+  return WriteDib(spec);
+}
+
+// Records that are cheap to store and dear to draw: the drawing must stay bounded however many
+// of them a file holds.
+void CostlyWmf(Collection& files) {
+  namespace wmf = metafile::wmf;
+  const PlaceableHeader box{0, 0, 100, 100};
+  const Params whole = Params().I16(100).I16(100).I16(0).I16(0);
+  // Two large pattern brushes selected in turn, a rectangle between.
+  WmfWriter patterns;
+  for (int i = 0; i < 2; ++i) {
+    patterns.Record(wmf::kDibCreatePatternBrush, Params().U16(5).U16(0).Bytes(RunLengthBomb(4096)));
+  }
+  for (int i = 0; i < 50000; ++i) {
+    patterns.Record(wmf::kSelectObject, Params().U16(0)).Record(wmf::kRectangle, whole);
+    patterns.Record(wmf::kSelectObject, Params().U16(1)).Record(wmf::kRectangle, whole);
+  }
+  files.Shown("patternSwitches", patterns.Bytes(box));
+  // The widest pen around 200,000 ellipses over the whole picture, and as many rectangles.
+  WmfWriter ellipses, rectangles;
+  ellipses.Record(wmf::kCreatePenIndirect, Params().U16(0).I16(32767).I16(0).U32(0x0000FF))
+      .Record(wmf::kSelectObject, Params().U16(0));
+  for (int i = 0; i < 200000; ++i) {
+    ellipses.Record(wmf::kEllipse, whole);
+    rectangles.Record(wmf::kRectangle, whole);
+  }
+  files.Shown("wideEllipses", ellipses.Bytes(box));
+  files.Shown("rectangles", rectangles.Bytes(box));
+}
+
+void CostlyEmf(Collection& files) {
+  namespace emf = metafile::emf;
+  // A polyline of a million points zigzagging across the picture with the widest pen.
+  Params zigzag = Params().I32(0).I32(0).I32(99).I32(99).U32(1000000);
+  for (int i = 0; i < 1000000; ++i) zigzag.I16(i % 2 ? 99 : 0).I16(i % 100);
+  files.Shown("widePolyline",
+              EmfWriter()
+                  .Record(emf::kCreatePen, Params().U32(1).U32(0).I32(100000).I32(0).U32(0xFF))
+                  .Record(emf::kSelectObject, Params().U32(1))
+                  .Record(emf::kPolyline16, zigzag)
+                  .Bytes());
+  // Bitmaps of 8192 x 8192 pixels in a few bytes each, stretched over the picture: one is
+  // shown, three are more than a picture may hold.
+  const Bytes dib = RunLengthBomb(8192);
+  const auto stretched = [&dib] {
+    const auto header = static_cast<std::uint32_t>(dib.size() - 4);
+    return Params()
+        .I32(0)
+        .I32(0)
+        .I32(99)
+        .I32(99)  // bounds
+        .I32(0)
+        .I32(0)
+        .I32(0)
+        .I32(0)  // destination, source corner
+        .I32(8192)
+        .I32(8192)  // source size
+        .U32(80)
+        .U32(header)
+        .U32(80 + header)
+        .U32(4)
+        .U32(0)
+        .U32(0x00CC0020)  // colours, SRCCOPY
+        .I32(100)
+        .I32(100)  // destination size
+        .Bytes(dib);
+  };
+  EmfWriter one, three;
+  one.Record(emf::kStretchDiBits, stretched());
+  for (int i = 0; i < 3; ++i) three.Record(emf::kStretchDiBits, stretched());
+  files.Shown("bitmapBomb", one.Bytes());
+  files.Refused("bitmapBombs", three.Bytes());
+}
+
 void Wmf(Collection& files) {
   namespace wmf = metafile::wmf;
   const PlaceableHeader box{0, 0, 100, 100};
@@ -226,7 +311,9 @@ std::vector<HostilePicture> HostilePictures() {
   Jpeg(jpeg);
   Tiff(tiff);
   Wmf(wmf);
+  CostlyWmf(wmf);
   Emf(emf);
+  CostlyEmf(emf);
   for (Collection* collection : {&bmp, &ico, &jpeg, &tiff, &wmf, &emf}) collection->MoveInto(all);
   return all;
 }
