@@ -24,5 +24,9 @@ mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 timeout -k 10 900 "$wine" wineboot -i >/dev/null 2>&1
 ctest --preset win64 -j 2 -LE win32-windows "$@"
-# The backend's tests with real windows need an X display for Wine's graphics driver.
+# The backend's tests with real windows need an X display for Wine's graphics driver. Wine's
+# desktop window belongs to the server's session and keeps the display (none) it was made
+# with, so they run in a session of their own.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
 scripts/run-under-x.sh ctest --preset win64 -L win32-windows "$@"
