@@ -455,9 +455,9 @@ void WriteInPlace(const std::string& path, const OldFile& old,
   }
 }
 
-}  // namespace
-
-ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+// Opens a plain file of at most `maxBytes` for reading and gives its size; throws EFOpenError
+// or EReadError, naming the file, for anything else.
+FileDescriptor OpenPlainFile(const std::string& path, std::size_t maxBytes, std::uint64_t& size) {
   // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever; it has
   // no effect on the plain files read here, and anything else is refused below.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -465,11 +465,20 @@ ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) throw EReadError(Describe("cannot read", path, errno));
   if (!S_ISREG(info.st_mode)) throw EFOpenError("cannot open \"" + path + "\": not a file");
-  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+  size = static_cast<std::uint64_t>(info.st_size);
+  if (size > maxBytes) {
     throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
                      " bytes");
   }
-  ByteBuffer bytes(static_cast<std::size_t>(info.st_size));
+  return file;
+}
+
+}  // namespace
+
+ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+  std::uint64_t size = 0;
+  const FileDescriptor file = OpenPlainFile(path, maxBytes, size);
+  ByteBuffer bytes(static_cast<std::size_t>(size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
@@ -483,16 +492,7 @@ ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path, std::size_t maxBytes) : path_(path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.Valid()) throw EFOpenError(Describe("cannot open", path, errno));
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) throw EReadError(Describe("cannot read", path, errno));
-  if (!S_ISREG(info.st_mode)) throw EFOpenError("cannot open \"" + path + "\": not a file");
-  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-    throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
-                     " bytes");
-  }
-  size_ = static_cast<std::uint64_t>(info.st_size);
+  FileDescriptor file = OpenPlainFile(path, maxBytes, size_);
   // Read mostly from front to back (or back to front), each byte once.
   ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   handle_ = file.Release();

@@ -22,6 +22,7 @@ namespace {
 class FileHandle {
  public:
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(FileHandle&& other) noexcept : handle_(other.Release()) {}
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { Close(); }
@@ -225,25 +226,35 @@ void WriteInPlace(const std::string& path, const std::wstring& wide,
   }
 }
 
-}  // namespace
-
-ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+// Opens a file on disk of at most `maxBytes` for reading, with the given flags, and gives its
+// size; throws EFOpenError or EReadError, naming the file, for anything else.
+FileHandle OpenPlainFile(const std::string& path, std::size_t maxBytes, DWORD flags,
+                         std::uint64_t& size) {
   const std::wstring wide = win32::ToWide(path);
-  FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
   if (!file.Valid()) throw EFOpenError(Describe("cannot open", path, ::GetLastError()));
   if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
     throw EFOpenError("cannot open \"" + path + "\": not a file");
   }
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size)) {
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(file.Get(), &length)) {
     throw EReadError(Describe("cannot read", path, ::GetLastError()));
   }
-  if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+  size = static_cast<std::uint64_t>(length.QuadPart);
+  if (size > maxBytes) {
     throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
                      " bytes");
   }
-  ByteBuffer bytes(static_cast<std::size_t>(size.QuadPart));
+  return file;
+}
+
+}  // namespace
+
+ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+  std::uint64_t size = 0;
+  const FileHandle file = OpenPlainFile(path, maxBytes, FILE_ATTRIBUTE_NORMAL, size);
+  ByteBuffer bytes(static_cast<std::size_t>(size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
@@ -259,22 +270,7 @@ ByteBuffer ReadFileBytes(const std::string& path, std::size_t maxBytes) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path, std::size_t maxBytes) : path_(path) {
-  const std::wstring wide = win32::ToWide(path);
-  FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.Valid()) throw EFOpenError(Describe("cannot open", path, ::GetLastError()));
-  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-    throw EFOpenError("cannot open \"" + path + "\": not a file");
-  }
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size)) {
-    throw EReadError(Describe("cannot read", path, ::GetLastError()));
-  }
-  if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
-    throw EReadError("cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) +
-                     " bytes");
-  }
-  size_ = static_cast<std::uint64_t>(size.QuadPart);
+  FileHandle file = OpenPlainFile(path, maxBytes, FILE_FLAG_SEQUENTIAL_SCAN, size_);
   handle_ = reinterpret_cast<std::intptr_t>(file.Release());
 }
 
