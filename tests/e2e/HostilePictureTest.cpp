@@ -32,8 +32,13 @@ const std::string kErrorTitle = "エラー";
 // take a screen-sized raster and a row of the picture, about 8 MB on the test screen.
 constexpr long kMarginKiB = 16 * 1024;
 // Besides, a file the program holds whole while it draws (a metafile) may cost a few times its
-// own size: a million-point polyline of 4 MB holds about 24 MB of points while it plays.
+// own size: a million-point polyline of 4 MB holds about 24 MB of points while it plays. Built
+// with AddressSanitizer (the program too), every allocation costs about twice that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPerFileByte = 16;
+#else
 constexpr long kPerFileByte = 8;
+#endif
 
 long MarginKiB(const test::HostilePicture& picture) {
   return kMarginKiB + static_cast<long>(picture.bytes.size()) * kPerFileByte / 1024;
