@@ -46,7 +46,11 @@ long MarginKiB(const test::HostilePicture& picture) {
 // The cover is on the screen this soon after the start whatever the picture asks for (its
 // colour first, the picture when it is drawn): a start takes well under a second, and no
 // picture holds the window back. Files that once took seconds to hours miss it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr Millis kCoverBound{12000};  // sanitizer builds are several times slower
+#else
 constexpr Millis kCoverBound{4000};
+#endif
 // Longer than the drawing of any picture may take (its cost is bounded): the peak memory is
 // read once it is drawn.
 constexpr Millis kDrawingSettles{1500};

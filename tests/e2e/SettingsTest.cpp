@@ -391,6 +391,8 @@ TEST_F(SettingsTest, ProtectionChosenInTheDialogGatesTheMenuFromTheNextEntry) {
   ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
   const Window dialog = OpenSettings(app, cover);
   ASSERT_NE(dialog, 0u);
+  // The program sees the menu go before the pointer leaves the cover for the dialog.
+  ASSERT_TRUE(WaitForClientToCatchUp(X(), cover));
   ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kShiftProtectionRadio));
   ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
   ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
