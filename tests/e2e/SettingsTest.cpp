@@ -500,19 +500,41 @@ TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
   TypeText(X(), pictures.path().string() + "/");
   PressKey(X(), XK_Return);  // into the folder
   // The name cannot be typed (Return ends it): its first letters, then the completion. The
-  // folder's listing comes in the background; until it has, nothing is completed.
-  bool offered = false;
-  for (int attempt = 0; attempt < 10 && !offered; ++attempt) {
+  // folder's listing and its details come in the background: until the listing has come,
+  // nothing is completed, and a detail that comes while the completion is offered can take
+  // its highlight away, so that Return opens the bare "two" and the file dialog says it
+  // cannot find it. Such a try is dismissed and made again.
+  const auto missing_file_box = [&]() -> std::optional<Window> {
+    for (Window w : WindowsWithPid(X())) {
+      if (w != open && IsWindowViewable(X(), w) && WindowTitle(X(), w) == kOpenTitle) return w;
+    }
+    return std::nullopt;
+  };
+  Window warning = 0;
+  for (int attempt = 0; attempt < 10 && warning == 0; ++attempt) {
     TypeText(X(), "two");
     Rect completion;
-    offered = WaitForPopup(X(), cover, &completion, Millis(1000));
-    if (!offered) {
+    if (WaitForPopup(X(), cover, &completion, Millis(1000))) {
+      PressKey(X(), XK_Down);
+      PressKey(X(), XK_Return);
+      std::optional<Window> missing;
+      ASSERT_TRUE(PollUntil(kWindowTimeout, [&] {
+        warning = app.WindowTitled(kWarningTitle).value_or(0);
+        missing = missing_file_box();
+        return warning != 0 || missing.has_value();
+      })) << "neither the warning nor the file dialog's own box\n" << DescribeWindows(X());
+      if (warning == 0) {
+        ASSERT_TRUE(ActivateWindow(X(), *missing));
+        PressKey(X(), XK_Return);
+        ASSERT_TRUE(PollUntil(kWindowTimeout, [&] { return !missing_file_box(); }));
+        ASSERT_TRUE(ActivateWindow(X(), open));
+      }
+    }
+    if (warning == 0) {
       for (int i = 0; i < 3; ++i) PressKey(X(), XK_BackSpace);
     }
   }
-  ASSERT_TRUE(offered) << "no completion offered\n" << DescribeWindows(X());
-  PressKey(X(), XK_Down);
-  PressKey(X(), XK_Return);
+  ASSERT_NE(warning, 0u) << "the completion never chose the file\n" << DescribeWindows(X());
   ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kWarningTitle));
   EXPECT_EQ(app.WindowTitled(kOpenTitle), std::nullopt);
   SaveScreenshotIfAsked("refused-line-break");
