@@ -89,8 +89,10 @@ class TForm : public TWinControl {
   bool HandleDialogKey(Word key, TShiftState shift);
   // From the backend: the system asks the window to close.
   void HandleCloseRequest() { Close(); }
-  // From the backend: the window manager has framed the shown window, so its frame's size
-  // (FrameExtents) is known now where it was not before.
+  // True while the form waits to hear that its window's frame is known (see HandleFrameKnown).
+  bool WaitsForFrame() const { return centreWhenFramed_; }
+  // From the backend, while the form waits for it: the window manager has framed the shown
+  // window, so its frame's size (FrameExtents) is known now where it was not before.
   void HandleFrameKnown();
 
   // The form whose window this form's window belongs to, so that the system keeps it above

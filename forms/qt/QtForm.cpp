@@ -70,11 +70,10 @@ void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 // The frame's size is known only once the window manager has framed the mapped window (a
 // window centred before that comes out too low and to the right by its title bar and borders);
-// by the first paint the window is framed and mapped, and the form hears of it.
+// by the first paint the window is framed and mapped, and a form that waits for it hears of it.
 void QtFormWidget::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (frameReported_ || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
-  frameReported_ = true;
+  if (!form_.WaitsForFrame() || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
   form_.HandleFrameKnown();
 }
 

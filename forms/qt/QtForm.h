@@ -27,7 +27,6 @@ class QtFormWidget : public QWidget {
  private:
   TForm& form_;
   PointerEntry* entry_;  // owned by the widget
-  bool frameReported_ = false;
 };
 
 class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {
