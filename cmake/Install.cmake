@@ -43,6 +43,7 @@ install(CODE "file(TOUCH_NOCREATE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share
 
 install(CODE "
   set(TEMPLATE \"${PROJECT_SOURCE_DIR}/resources/orvanta.desktop.in\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   set(STAGING \"${staging}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/install/DesktopEntry.cmake\")
 " COMPONENT desktop)

@@ -1,7 +1,8 @@
 # Install step: the menu entry, with the command of this installation. The prefix is known
 # only now (cmake --install --prefix), so the entry is made here rather than at configure
-# time. Expects TEMPLATE (the entry with @ORVANTA_DESKTOP_EXEC@) and STAGING (a folder in
-# the build tree); the caller sets them before including this file.
+# time. Expects TEMPLATE (the entry with @ORVANTA_DESKTOP_EXEC@ and @PROJECT_VERSION@),
+# PROJECT_VERSION and STAGING (a folder in the build tree); the caller sets them before
+# including this file.
 
 # The Exec value for a program path: always quoted, with the characters the desktop entry
 # specification reserves inside quotes escaped, then every backslash escaped once more as

@@ -25,7 +25,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (initialized_) return;
-  backend::InitializeApplication(title_);
+  backend::InitializeApplication(ShownTitle());
   initialized_ = true;
   if (startingCoverColor_) backend::ShowStartingCover(backend::ResolveColor(*startingCoverColor_));
   // A picture is never drawn larger than the screen: large photos decode at the smallest
@@ -52,7 +52,7 @@ void TApplication::ShowStartingCover(TColor color) {
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
-  if (initialized_) backend::SetApplicationTitle(title_);
+  if (initialized_) backend::SetApplicationTitle(ShownTitle());
 }
 
 void TApplication::SetVersion(std::string version) {

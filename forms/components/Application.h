@@ -34,6 +34,8 @@ class TApplication : public TComponent {
   void ShowStartingCover(TColor color);
 
   const std::string& Title() const { return title_; }
+  // The title the system lists the program under: the program file's name while none is set.
+  std::string ShownTitle() const { return title_.empty() ? "orvanta" : title_; }
   void SetTitle(std::string title);
 
   // The program's version (a Windows file version such as "2.0.0.0"), made known to the

@@ -18,7 +18,20 @@ TForm::~TForm() = default;
 
 void TForm::SetCaption(std::string caption) {
   caption_ = std::move(caption);
-  if (peer_) peer_->SetCaption(caption_);
+  if (peer_) peer_->SetCaption(ListedCaption());
+}
+
+// A borderless main window shows no caption; the system lists it (task bar, task switcher,
+// window list) under the application's title instead.
+std::string TForm::ListedCaption() const {
+  const bool listedAsApplication =
+      borderStyle_ == TFormBorderStyle::bsNone && Application && Application->MainForm() == this;
+  return listedAsApplication ? Application->ShownTitle() : caption_;
+}
+
+TForm* TForm::OwnerForm() const {
+  TForm* main = Application ? Application->MainForm() : nullptr;
+  return main && main != this && main->WindowPeer() ? main : nullptr;
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
@@ -40,7 +53,7 @@ void TForm::InsertChild(TComponent& child) {
 void TForm::CreatePeer() {
   if (peer_) return;
   peer_ = backend::CreateWindowPeer(*this);
-  peer_->SetCaption(caption_);
+  peer_->SetCaption(ListedCaption());
   peer_->SetColor(color_);
   peer_->SetStayOnTop(formStyle_ == TFormStyle::fsStayOnTop);
   CreateChildPeers();
@@ -51,13 +64,10 @@ void TForm::CreatePeer() {
 void TForm::Show() {
   CreatePeer();
   if (!shownBefore_ && position_ == TPosition::poScreenCenter) {
-    // The whole window, frame included, is centred; the frame lies outside the bounds.
-    const TRect frame = peer_->FrameExtents();
-    const int outerWidth = Width() + frame.left + frame.right;
-    const int outerHeight = Height() + frame.top + frame.bottom;
-    const TRect monitor = PrimaryMonitorRect();
-    SetBounds(monitor.left + (monitor.Width() - outerWidth) / 2,
-              monitor.top + (monitor.Height() - outerHeight) / 2, Width(), Height());
+    CentreOnPrimaryMonitor();
+    // Where the window manager frames the window only once it is shown, the frame is not
+    // known yet: the window is centred again when it is.
+    centreWhenFramed_ = peer_->FrameExtents() == TRect{};
   }
   shownBefore_ = true;
   // A window shown already is only brought forward; its focus stays where the user left it.
@@ -65,6 +75,22 @@ void TForm::Show() {
   SetVisible(true);
   if (!wasVisible) FocusFirstControl();
   BringToFront();
+}
+
+void TForm::CentreOnPrimaryMonitor() {
+  // The frame lies outside the bounds.
+  const TRect frame = peer_->FrameExtents();
+  const int outerWidth = Width() + frame.left + frame.right;
+  const int outerHeight = Height() + frame.top + frame.bottom;
+  const TRect monitor = PrimaryMonitorRect();
+  SetBounds(monitor.left + (monitor.Width() - outerWidth) / 2,
+            monitor.top + (monitor.Height() - outerHeight) / 2, Width(), Height());
+}
+
+void TForm::HandleFrameKnown() {
+  if (!centreWhenFramed_) return;
+  centreWhenFramed_ = false;
+  CentreOnPrimaryMonitor();
 }
 
 TControl* TForm::ActiveControl() const {

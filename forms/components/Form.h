@@ -89,6 +89,15 @@ class TForm : public TWinControl {
   bool HandleDialogKey(Word key, TShiftState shift);
   // From the backend: the system asks the window to close.
   void HandleCloseRequest() { Close(); }
+  // True while the form waits to hear that its window's frame is known (see HandleFrameKnown).
+  bool WaitsForFrame() const { return centreWhenFramed_; }
+  // From the backend, while the form waits for it: the window manager has framed the shown
+  // window, so its frame's size (FrameExtents) is known now where it was not before.
+  void HandleFrameKnown();
+
+  // The form whose window this form's window belongs to, so that the system keeps it above
+  // that one: the main form, for every other form once the main form has its window.
+  TForm* OwnerForm() const;
 
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
@@ -120,6 +129,10 @@ class TForm : public TWinControl {
  private:
   [[noreturn]] void ThrowMissingField(std::string_view name) const;
   void FocusFirstControl();
+  // The text the system lists the window under.
+  std::string ListedCaption() const;
+  // Puts the whole window, frame included, in the middle of the primary monitor.
+  void CentreOnPrimaryMonitor();
 
   std::string caption_;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -128,6 +141,7 @@ class TForm : public TWinControl {
   bool keyPreview_ = false;
   TPosition position_ = TPosition::poDesigned;
   bool shownBefore_ = false;
+  bool centreWhenFramed_ = false;
   bool queryingClose_ = false;
   int pixelsPerInch_ = kDesignPixelsPerInch;
   TControl* activeControl_ = nullptr;

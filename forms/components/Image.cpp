@@ -34,6 +34,12 @@ void TImage::PictureChanged() {
   if (peer_) peer_->SetGraphic(picture_.Graphic());
 }
 
+bool TImage::CoversItself(const TGraphic* graphic, bool stretch) {
+  if (!stretch || !graphic || graphic->Empty() || graphic->Transparent()) return false;
+  const Raster* pixels = graphic->PixelsSoFar();
+  return pixels && !pixels->hasAlpha;
+}
+
 void TImage::CreatePeer() {
   if (peer_ || !Parent() || !Parent()->ContainerPeer()) return;
   peer_ = backend::CreateImagePeer(*this, *Parent()->ContainerPeer());

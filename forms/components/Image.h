@@ -34,6 +34,11 @@ class TImage : public TControl {
   // density of the screen over that of the layout, 1 until the form is scaled.
   double PictureScale() const { return pictureScale_; }
 
+  // True when `graphic`, drawn by an image with that `stretch`, paints every pixel of the
+  // control opaquely, so nothing beneath it needs painting: a stretched graphic with no
+  // transparent parts. A picture still loading knows its transparency before its rows.
+  static bool CoversItself(const TGraphic* graphic, bool stretch);
+
   bool SetLayoutProperty(std::string_view name, const LayoutValue& value,
                          LayoutBinder& binder) override;
   void CreatePeer() override;

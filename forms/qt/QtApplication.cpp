@@ -25,6 +25,7 @@
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
 #include "forms/components/Form.h"
+#include "forms/components/Screen.h"
 #include "forms/qt/QtBackend.h"
 
 namespace forms {
@@ -151,10 +152,6 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-namespace qt {
-QString ApplicationTitle() { return QGuiApplication::applicationName(); }
-}  // namespace qt
-
 void backend::InitializeApplication(const std::string& title) {
   if (application) return;
   // Qt would abort the process (and leave a core file) when it cannot reach the display.
@@ -182,8 +179,7 @@ void backend::FinalizeApplication() {
 }
 
 void backend::SetApplicationTitle(const std::string& title) {
-  QGuiApplication::setApplicationName(title.empty() ? QStringLiteral("orvanta")
-                                                    : qt::ToQString(title));
+  QGuiApplication::setApplicationName(qt::ToQString(title));
 }
 
 void backend::SetApplicationVersion(const std::string& version) {
@@ -210,17 +206,17 @@ int backend::SystemMetric(int index) {
   const QRect screen = primary->geometry();
   const QRect desktop = primary->virtualGeometry();
   switch (index) {
-    case 0:
+    case SM_CXSCREEN:
       return screen.width();
-    case 1:
+    case SM_CYSCREEN:
       return screen.height();
-    case 76:
+    case SM_XVIRTUALSCREEN:
       return desktop.x();
-    case 77:
+    case SM_YVIRTUALSCREEN:
       return desktop.y();
-    case 78:
+    case SM_CXVIRTUALSCREEN:
       return desktop.width();
-    case 79:
+    case SM_CYVIRTUALSCREEN:
       return desktop.height();
     default:
       return 0;

@@ -8,7 +8,6 @@
 #include <QPalette>
 #include <QWindow>
 
-#include "forms/components/Application.h"
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtFirstFrame.h"
@@ -17,8 +16,6 @@
 
 namespace forms {
 namespace qt {
-
-QString ApplicationTitle();
 
 namespace {
 
@@ -71,21 +68,13 @@ void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
   form_.HandleContextPopup({at.x(), at.y()}, event->reason() == QContextMenuEvent::Keyboard);
 }
 
-// The frame's size is known only once the window manager has framed the mapped window, so a
-// window centred before that comes out too low and to the right by its title bar and borders;
-// the first paint (the window is framed and mapped by then) puts the whole window in the centre.
+// The frame's size is known only once the window manager has framed the mapped window (a
+// window centred before that comes out too low and to the right by its title bar and borders);
+// by the first paint the window is framed and mapped, and a form that waits for it hears of it.
 void QtFormWidget::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (!centrePending_ || !windowHandle()) return;
-  const QMargins frame = windowHandle()->frameMargins();
-  if (frame.isNull()) return;
-  centrePending_ = false;
-  const int outerWidth = form_.Width() + frame.left() + frame.right();
-  const int outerHeight = form_.Height() + frame.top() + frame.bottom();
-  const TRect monitor = backend::PrimaryMonitor();
-  form_.SetBounds(monitor.left + (monitor.Width() - outerWidth) / 2,
-                  monitor.top + (monitor.Height() - outerHeight) / 2, form_.Width(),
-                  form_.Height());
+  if (!form_.WaitsForFrame() || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
+  form_.HandleFrameKnown();
 }
 
 bool QtFormWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -125,10 +114,6 @@ void QtWindowPeer::SetBounds(const TRect& bounds) {
 
 void QtWindowPeer::SetVisible(bool visible) {
   if (visible) KeepAboveMainForm();
-  if (visible && !widget_->isVisible() && !everShown_ &&
-      form_.Position() == TPosition::poScreenCenter && FrameExtents() == TRect{}) {
-    widget_->CentreWhenFramed();
-  }
   std::optional<CoveredMonitor> fullScreenMonitor;
   const bool showing = visible && !widget_->isVisible();
   if (showing) fullScreenMonitor = FollowMonitorCoverage(*widget_);
@@ -142,8 +127,8 @@ void QtWindowPeer::SetVisible(bool visible) {
 // above it, even where both stay on top and it would otherwise refuse to raise a window
 // that did not ask for the focus itself.
 void QtWindowPeer::KeepAboveMainForm() {
-  TForm* main = Application ? Application->MainForm() : nullptr;
-  if (!main || main == &form_ || !main->WindowPeer()) return;
+  TForm* main = form_.OwnerForm();
+  if (!main) return;
   QWidget& mainWidget = WidgetOf(*main->WindowPeer());
   widget_->winId();  // the native window must exist to name its owner
   mainWidget.winId();
@@ -166,11 +151,7 @@ TPoint QtWindowPeer::ClientToScreen(TPoint point) const {
 }
 
 void QtWindowPeer::SetCaption(const std::string& caption) {
-  // A borderless main window shows no caption; the system lists it (task switcher,
-  // window list) under the application's title instead, as on Windows.
-  const bool listedAsApplication = form_.BorderStyle() == TFormBorderStyle::bsNone && Application &&
-                                   Application->MainForm() == &form_;
-  widget_->setWindowTitle(listedAsApplication ? ApplicationTitle() : ToQString(caption));
+  widget_->setWindowTitle(ToQString(caption));
 }
 
 void QtWindowPeer::SetColor(TColor color) {

@@ -17,9 +17,6 @@ class QtFormWidget : public QWidget {
  public:
   explicit QtFormWidget(TForm& form);
 
-  // Centre the whole window, frame included, once the window manager has framed it.
-  void CentreWhenFramed() { centrePending_ = true; }
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -30,7 +27,6 @@ class QtFormWidget : public QWidget {
  private:
   TForm& form_;
   PointerEntry* entry_;  // owned by the widget
-  bool centrePending_ = false;
 };
 
 class QtWindowPeer : public IWindowPeer, public QtWidgetPeer {

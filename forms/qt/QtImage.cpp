@@ -180,11 +180,7 @@ QSize QtImageWidget::TargetSize() const {
                static_cast<int>(std::lround(graphic_->Height() * pictureScale_)));
 }
 
-bool QtImageWidget::CoversItself() const {
-  if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
-  const Raster* pixels = graphic_->PixelsSoFar();  // its transparency is known before its rows
-  return pixels && !pixels->hasAlpha;
-}
+bool QtImageWidget::CoversItself() const { return TImage::CoversItself(graphic_, stretch_); }
 
 // An opaque widget spares its window the painting of the background beneath it; until its
 // rendering is done it paints nothing, and the window's colour shows.
@@ -314,36 +310,7 @@ void QtImageWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QtImagePeer::QtImagePeer(TImage& image, QWidget& parent)
-    : widget_(new QtImageWidget(image, &parent)) {}  // owned by its parent widget
-
-QtImagePeer::~QtImagePeer() { delete widget_.data(); }
-
-void QtImagePeer::SetBounds(const TRect& bounds) {
-  if (widget_) widget_->setGeometry(ToQRect(bounds));
-}
-
-void QtImagePeer::SetVisible(bool visible) {
-  if (widget_) widget_->setVisible(visible);
-}
-
-void QtImagePeer::SetCursor(TCursor cursor) {
-  if (!widget_) return;
-  if (cursor == crDefault) {
-    widget_->unsetCursor();  // the window's pointer shows over the picture too
-  } else {
-    widget_->setCursor(ToCursorShape(cursor));
-  }
-}
-
-void QtImagePeer::Invalidate() {
-  if (widget_) widget_->update();
-}
-
-TPoint QtImagePeer::ClientToScreen(TPoint point) const {
-  if (!widget_) return point;
-  const QPoint screen = widget_->mapToGlobal(QPoint(point.x, point.y));
-  return {screen.x(), screen.y()};
-}
+    : QtControlPeer(image, new QtImageWidget(image, &parent)) {}
 
 void QtImagePeer::SetGraphic(const TGraphic* graphic) {
   if (widget_) widget_->SetGraphic(graphic);

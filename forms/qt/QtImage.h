@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "forms/components/Image.h"
 #include "forms/components/Peers.h"
+#include "forms/qt/QtControlPeer.h"
 
 namespace forms::qt {
 
@@ -89,23 +89,13 @@ class QtImageWidget : public QWidget {
   std::thread worker_;
 };
 
-class QtImagePeer : public IImagePeer {
+class QtImagePeer : public QtControlPeer<IImagePeer, QtImageWidget> {
  public:
   QtImagePeer(TImage& image, QWidget& parent);
-  ~QtImagePeer() override;
 
-  void SetBounds(const TRect& bounds) override;
-  void SetVisible(bool visible) override;
-  void SetCursor(TCursor cursor) override;
-  void Invalidate() override;
-  TPoint ClientToScreen(TPoint point) const override;
   void SetGraphic(const TGraphic* graphic) override;
   void SetStretch(bool stretch) override;
   void SetPictureScale(double scale) override;
-
- private:
-  // The parent window deletes its children when it goes first.
-  QPointer<QtImageWidget> widget_;
 };
 
 }  // namespace forms::qt

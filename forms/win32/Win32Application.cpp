@@ -12,7 +12,6 @@ namespace forms {
 namespace win32 {
 namespace {
 
-std::wstring title = L"orvanta";
 IconHandle icon;
 bool oleInitialized = false;
 std::exception_ptr pendingException;
@@ -101,8 +100,6 @@ HINSTANCE ModuleInstance() { return ::GetModuleHandleW(nullptr); }
 
 HICON ApplicationIcon(bool) { return icon.get(); }
 
-const std::wstring& ApplicationTitleText() { return title; }
-
 void KeepPendingException(std::exception_ptr error) {
   if (!pendingException) pendingException = error;
   ::PostQuitMessage(0);
@@ -133,9 +130,8 @@ void backend::FinalizeApplication() {
   win32::oleInitialized = false;
 }
 
-void backend::SetApplicationTitle(const std::string& title) {
-  win32::title = title.empty() ? L"orvanta" : win32::ToWide(title);
-}
+// The title reaches the system through the main form's window text.
+void backend::SetApplicationTitle(const std::string&) {}
 
 // The version reaches the system through the exe's version resource.
 void backend::SetApplicationVersion(const std::string&) {}

@@ -105,6 +105,15 @@ LRESULT HandleSelfDrawnMessage(UINT message, bool& handled, Paint&& paint) {
 // The object a window of the backend reports to, or null for foreign windows.
 MessageTarget* TargetOf(HWND hwnd);
 
+// The colour a child window shows behind itself: its parent's background colour, or the
+// button face where the parent is no window of the backend.
+COLORREF ParentBackgroundColor(HWND window);
+// Fills `area` with a plain colour.
+void FillWithColor(HDC dc, const RECT& area, COLORREF color);
+// WM_ERASEBKGND of a window that shows a plain colour behind its children: fills its client
+// area with `color` (wParam is the device context) and tells the system it is done.
+LRESULT EraseWithColor(HWND window, WPARAM wParam, COLORREF color, bool& handled);
+
 // While one exists, controls report no change back to their components: values the library
 // pushes into a control never come back as the user's doing.
 class NotificationMute {
@@ -123,7 +132,6 @@ HWND ContainerHandle(IControlPeer& peer);
 HINSTANCE ModuleInstance();
 // The icon every window shows (null until the program sets one).
 HICON ApplicationIcon(bool small);
-const std::wstring& ApplicationTitleText();
 
 // Conversions.
 COLORREF ToColorRef(TColor color);  // system colours resolved

@@ -45,10 +45,7 @@ class Win32BevelPeer : public IBevelPeer, public MessageTarget {
     const HDC dc = ::BeginPaint(Handle(), &paint);
     RECT area{};
     ::GetClientRect(Handle(), &area);
-    const MessageTarget* parent = TargetOf(::GetParent(Handle()));
-    const BrushHandle background(
-        ::CreateSolidBrush(parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE)));
-    ::FillRect(dc, &area, background.get());
+    FillWithColor(dc, area, ParentBackgroundColor(Handle()));
     for (const TBevelLine& line : BevelLines(shape_, style_, area.right, area.bottom)) {
       const RECT rect = ToRect(line.rect);
       ::FillRect(dc, &rect,

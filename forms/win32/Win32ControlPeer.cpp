@@ -24,8 +24,7 @@ std::wstring PlainMnemonicText(const std::string& text) {
 }
 
 LRESULT ControlColors(HWND control, HDC dc, TColor textColor) {
-  const MessageTarget* parent = TargetOf(::GetParent(control));
-  const COLORREF background = parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF background = ParentBackgroundColor(control);
   if (textColor != clWindowText && ::IsWindowEnabled(control)) {
     ::SetTextColor(dc, ToColorRef(textColor));
   }

@@ -16,10 +16,9 @@ bool IsDialogBorder(TFormBorderStyle style) {
   return style == TFormBorderStyle::bsDialog || style == TFormBorderStyle::bsSingle;
 }
 
-HWND MainFormHandle(const TForm& except) {
-  TForm* main = Application ? Application->MainForm() : nullptr;
-  if (!main || main == &except || !main->WindowPeer()) return nullptr;
-  return dynamic_cast<Win32WindowPeer&>(*main->WindowPeer()).Handle();
+HWND OwnerHandle(const TForm& form) {
+  const TForm* owner = form.OwnerForm();
+  return owner ? dynamic_cast<Win32WindowPeer&>(*owner->WindowPeer()).Handle() : nullptr;
 }
 
 bool IsInside(HWND window, HWND root) {
@@ -38,7 +37,7 @@ bool DropDownOpen() {
 }  // namespace
 
 Win32WindowPeer::Win32WindowPeer(TForm& form) : form_(form) {
-  CreateHandle(ExStyle(), nullptr, Style(), MainFormHandle(form));
+  CreateHandle(ExStyle(), nullptr, Style(), OwnerHandle(form));
   ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ApplicationIcon(false)));
   ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ApplicationIcon(true)));
   // The form was scaled to the system's density when its layout was loaded; the monitor the
@@ -98,7 +97,7 @@ void Win32WindowPeer::SetVisible(bool visible) {
 // although it stays on top of everything else; a form created before the main form's
 // window gets its owner here.
 void Win32WindowPeer::KeepAboveMainForm() {
-  const HWND main = MainFormHandle(form_);
+  const HWND main = OwnerHandle(form_);
   if (!main || ::GetWindow(Handle(), GW_OWNER) == main) return;
   ::SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(main));
 }
@@ -124,12 +123,7 @@ TPoint Win32WindowPeer::ClientToScreen(TPoint point) const {
 }
 
 void Win32WindowPeer::SetCaption(const std::string& caption) {
-  // A borderless main window shows no caption; the system lists it (task bar, task
-  // switcher) under the application's title instead.
-  const bool listedAsApplication = form_.BorderStyle() == TFormBorderStyle::bsNone && Application &&
-                                   Application->MainForm() == &form_;
-  ::SetWindowTextW(Handle(),
-                   listedAsApplication ? ApplicationTitleText().c_str() : ToWide(caption).c_str());
+  ::SetWindowTextW(Handle(), ToWide(caption).c_str());
 }
 
 void Win32WindowPeer::SetColor(TColor color) {
@@ -187,14 +181,8 @@ bool Win32WindowPeer::Activated(WPARAM state) {
 
 LRESULT Win32WindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT area{};
-      ::GetClientRect(Handle(), &area);
-      const BrushHandle brush(::CreateSolidBrush(BackgroundColor()));
-      ::FillRect(reinterpret_cast<HDC>(wParam), &area, brush.get());
-      handled = true;
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return EraseWithColor(Handle(), wParam, BackgroundColor(), handled);
     case WM_MOUSEMOVE:
       if (!trackingLeave_) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};

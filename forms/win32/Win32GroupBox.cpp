@@ -43,19 +43,11 @@ class Win32GroupBoxPeer : public IGroupBoxPeer, public MessageTarget {
 
   TCursor Cursor() const override { return cursor_; }
   // The group box shows its parent's colour.
-  COLORREF BackgroundColor() const override {
-    const MessageTarget* parent = TargetOf(::GetParent(Handle()));
-    return parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE);
-  }
+  COLORREF BackgroundColor() const override { return ParentBackgroundColor(Handle()); }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM, bool& handled) override {
     if (message != WM_ERASEBKGND) return 0;
-    RECT area{};
-    ::GetClientRect(Handle(), &area);
-    const BrushHandle brush(::CreateSolidBrush(BackgroundColor()));
-    ::FillRect(reinterpret_cast<HDC>(wParam), &area, brush.get());
-    handled = true;
-    return 1;
+    return EraseWithColor(Handle(), wParam, BackgroundColor(), handled);
   }
 
  private:

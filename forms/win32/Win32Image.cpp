@@ -53,11 +53,7 @@ void Win32ImagePeer::SetPictureScale(double scale) {
   Invalidate();
 }
 
-bool Win32ImagePeer::CoversItself() const {
-  if (!stretch_ || !graphic_ || graphic_->Empty() || graphic_->Transparent()) return false;
-  const Raster* pixels = graphic_->PixelsSoFar();  // its transparency is known before its rows
-  return pixels && !pixels->hasAlpha;
-}
+bool Win32ImagePeer::CoversItself() const { return TImage::CoversItself(graphic_, stretch_); }
 
 SIZE Win32ImagePeer::WantedSize() const {
   RECT client{};

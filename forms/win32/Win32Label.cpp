@@ -69,10 +69,7 @@ void Win32LabelPeer::Paint() {
   const HDC dc = ::BeginPaint(Handle(), &paint);
   RECT area{};
   ::GetClientRect(Handle(), &area);
-  const MessageTarget* parent = TargetOf(::GetParent(Handle()));
-  const BrushHandle background(
-      ::CreateSolidBrush(parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE)));
-  ::FillRect(dc, &area, background.get());
+  FillWithColor(dc, area, ParentBackgroundColor(Handle()));
   const HGDIOBJ old = ::SelectObject(dc, font_ ? font_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);
   const bool enabled = ::IsWindowEnabled(Handle());

@@ -153,6 +153,24 @@ LRESULT MessageTarget::OnReflected(UINT, WPARAM, LPARAM, bool&) { return 0; }
 
 COLORREF MessageTarget::BackgroundColor() const { return ::GetSysColor(COLOR_BTNFACE); }
 
+COLORREF ParentBackgroundColor(HWND window) {
+  const MessageTarget* parent = TargetOf(::GetParent(window));
+  return parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE);
+}
+
+void FillWithColor(HDC dc, const RECT& area, COLORREF color) {
+  const BrushHandle brush(::CreateSolidBrush(color));
+  ::FillRect(dc, &area, brush.get());
+}
+
+LRESULT EraseWithColor(HWND window, WPARAM wParam, COLORREF color, bool& handled) {
+  RECT area{};
+  ::GetClientRect(window, &area);
+  FillWithColor(reinterpret_cast<HDC>(wParam), area, color);
+  handled = true;
+  return 1;
+}
+
 void MessageTarget::CreateHandle(DWORD exStyle, const wchar_t* className, DWORD style, HWND parent,
                                  const std::wstring& text) {
   const bool own = className == nullptr;

@@ -13,6 +13,7 @@
 #include "support/DesktopSession.h"
 #include "support/HostilePictures.h"
 #include "support/Input.h"
+#include "support/Poll.h"
 #include "support/ProgramUnderTest.h"
 #include "support/QtReference.h"
 #include "support/ScreenPixels.h"
@@ -32,13 +33,8 @@ const std::string kErrorTitle = "エラー";
 // take a screen-sized raster and a row of the picture, about 8 MB on the test screen.
 constexpr long kMarginKiB = 16 * 1024;
 // Besides, a file the program holds whole while it draws (a metafile) may cost a few times its
-// own size: a million-point polyline of 4 MB holds about 24 MB of points while it plays. Built
-// with AddressSanitizer (the program too), every allocation costs about twice that.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kPerFileByte = 16;
-#else
-constexpr long kPerFileByte = 8;
-#endif
+// own size: a million-point polyline of 4 MB holds about 24 MB of points while it plays.
+constexpr long kPerFileByte = 8 * kSanitizerScale.memory;
 
 long MarginKiB(const test::HostilePicture& picture) {
   return kMarginKiB + static_cast<long>(picture.bytes.size()) * kPerFileByte / 1024;
@@ -46,11 +42,7 @@ long MarginKiB(const test::HostilePicture& picture) {
 // The cover is on the screen this soon after the start whatever the picture asks for (its
 // colour first, the picture when it is drawn): a start takes well under a second, and no
 // picture holds the window back. Files that once took seconds to hours miss it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr Millis kCoverBound{12000};  // sanitizer builds are several times slower
-#else
-constexpr Millis kCoverBound{4000};
-#endif
+constexpr Millis kCoverBound = Millis{4000} * kSanitizerScale.time;
 // Longer than the drawing of any picture may take (its cost is bounded): the peak memory is
 // read once it is drawn.
 constexpr Millis kDrawingSettles{1500};

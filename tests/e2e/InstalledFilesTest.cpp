@@ -130,6 +130,16 @@ TEST_F(InstalledFilesTest, MenuEntryStartsTheInstalledLinkAndNamesTheInstalledIc
   EXPECT_TRUE(fs::exists(Hicolor() / "48x48/apps" / (icon + ".png"))) << entry;
 }
 
+// The version is written once, in the build; the installed files carry the build's.
+TEST_F(InstalledFilesTest, MenuEntryAndAppStreamMetadataCarryTheBuildsVersion) {
+  EXPECT_EQ(ValueOf(ReadWholeFile(DesktopEntry()), "X-Orvanta-FileVersion"), ORVANTA_VERSION);
+  for (const auto& file : fs::directory_iterator(Prefix() / "share/metainfo")) {
+    const std::string metadata = ReadWholeFile(file.path());
+    EXPECT_TRUE(metadata.find("<release version=\"" ORVANTA_VERSION "\"") != std::string::npos)
+        << metadata;
+  }
+}
+
 TEST_F(InstalledFilesTest, IconThemeSeesTheIconAtEverySizeOfTheProgramIcon) {
   std::set<std::string> expected;
   for (const auto& [width, height] : IconSizes(Bytes(kProgramIcon))) {
