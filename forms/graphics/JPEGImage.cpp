@@ -18,9 +18,9 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
   std::optional<StartedJpegDecoding> started = TakeJpegPrefetch(fileName, JPEGDefaults.coverSize);
   if (!started) {
-    started = StartJpegDecoding(
-        std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "JPEG file"),
-        JPEGDefaults.coverSize);
+    started =
+        StartJpegDecoding(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "JPEG file"),
+                          JPEGDefaults.coverSize);
   }
   Replace({std::move(started->raster), std::move(started->decoding), {}});
   stored_ = started->stored;

@@ -168,7 +168,9 @@ class OwnedJpegRows final : public RowDecoder {
   OwnedJpegRows(std::unique_ptr<ByteSource> file, Size cover)
       : file_(std::move(file)), rows_(*file_, cover) {}
   const JpegRows& Rows() const { return rows_; }
-  int DecodeRows(Raster& raster, int firstRow) override { return rows_.DecodeRows(raster, firstRow); }
+  int DecodeRows(Raster& raster, int firstRow) override {
+    return rows_.DecodeRows(raster, firstRow);
+  }
 
  private:
   std::unique_ptr<ByteSource> file_;  // first: the rows read from it

@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
-
 #include <memory>
+#include <span>
 
 #include "forms/LargeBuffers.h"
 #include "forms/graphics/Raster.h"

@@ -70,7 +70,7 @@ class RowShrinker {
 
   Size picture_;
   bool opaque_;
-  Raster own_;     // the raster written, unless the shrinker writes into a target
+  Raster own_;  // the raster written, unless the shrinker writes into a target
   Raster& out_;
   int written_ = 0;
   std::vector<Sum> rowSums_;  // the row being added, averaged across
