@@ -197,14 +197,16 @@ std::string Settings(int color, const fs::path& picture = {}) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets]]\n",
+    std::fprintf(stderr, "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets|jpeg]]\n",
                  argv[0]);
     return 2;
   }
   const fs::path orvanta = argv[1];
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
-  // "targets": only the scenarios the targets name, for quicker comparisons.
+  // "targets": only the scenarios the targets name, for quicker comparisons; "jpeg": the bare
+  // windows and the JPEG rows, the program's and the viewers' (the other rows show -1).
   const bool targetsOnly = argc > 5 && std::string(argv[5]) == "targets";
+  const bool jpegOnly = argc > 5 && std::string(argv[5]) == "jpeg";
   try {
     bench::XFrameWatcher watcher;
     const int width = watcher.ScreenWidth(), height = watcher.ScreenHeight();
@@ -258,6 +260,14 @@ int main(int argc, char** argv) {
     if (targetsOnly) scenarios.resize(kTargetScenarios);
     std::vector<std::size_t> order(scenarios.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
+    if (jpegOnly) {
+      constexpr std::size_t kJpegRows = 2;  // the first two formats
+      std::erase_if(order, [&](std::size_t i) {
+        const bool own = i >= 5 && i < firstViewer, viewer = i >= firstViewer;
+        return (i >= 2 && i < 5) || (own && i - 5 >= kJpegRows) ||
+               (viewer && (i - firstViewer) / 2 >= kJpegRows);
+      });
+    }
     std::mt19937 shuffler(20261215);
     std::printf("%d runs after a warm-up, the scenarios in a new order each round...\n", runs);
     std::fflush(stdout);

@@ -16,13 +16,14 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
 }
 
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
-  if (std::optional<StartedJpegDecoding> early =
-          TakeJpegPrefetch(fileName, JPEGDefaults.coverSize)) {
-    Replace({std::move(early->raster), std::move(early->decoding), {}});
-    stored_ = early->stored;
-    return;
+  std::optional<StartedJpegDecoding> started = TakeJpegPrefetch(fileName, JPEGDefaults.coverSize);
+  if (!started) {
+    started =
+        StartJpegDecoding(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "JPEG file"),
+                          JPEGDefaults.coverSize);
   }
-  TGraphic::LoadFromFile(fileName);
+  Replace({std::move(started->raster), std::move(started->decoding), {}});
+  stored_ = started->stored;
 }
 
 Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {

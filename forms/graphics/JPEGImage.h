@@ -17,7 +17,8 @@ class TJPEGImage : public TRasterGraphic {
  public:
   std::unique_ptr<TGraphic> Clone() const override;
   // Takes over the decoding StartJpegPrefetch began for the same, unchanged file at the
-  // current cover size; reads and decodes the file otherwise.
+  // current cover size; otherwise decodes the file on a helper thread, reading it through a
+  // window as the rows need it.
   void LoadFromFile(const std::string& fileName) override;
 
   // The picture's own size, whatever scale it was decoded at.

@@ -6,6 +6,7 @@
 
 #include "forms/FileSystem.h"
 #include "forms/graphics/Graphic.h"
+#include "forms/graphics/codecs/ByteSource.h"
 
 namespace forms {
 namespace {
@@ -33,7 +34,8 @@ class Prefetch {
   // On the helper thread; what it writes is read only after Join.
   void SetUp() {
     try {
-      started_ = StartJpegDecoding(ReadFileBytes(fileName_, kMaxPictureFileBytes), cover_);
+      started_ = StartJpegDecoding(
+          std::make_unique<FileBytes>(fileName_, kMaxPictureFileBytes, "JPEG file"), cover_);
     } catch (const std::exception&) {
       started_.reset();  // the load reads the file itself and reports the error
     }

@@ -2,12 +2,18 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "forms/Exceptions.h"
+#include "forms/graphics/codecs/ByteSource.h"
 #include "forms/graphics/codecs/PngDecoder.h"
 #include "forms/graphics/codecs/PngLayout.h"
 #include "forms/graphics/codecs/TiffDecoder.h"
@@ -120,29 +126,146 @@ bool HasTransparency(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame) 
   return SUCCEEDED(pixelInfo->SupportsTransparency(&transparent)) && transparent;
 }
 
-// Decodes the first frame of `file` with the decoder for `container`. With a `cover`, a frame
-// larger than ShrunkSize is scaled down to it by the component (averaging) while it decodes;
-// `swapped`: the frame is turned a quarter after decoding, so its sides swap against the
-// cover. Sets `stored` to the frame's own size.
+// A file read through a window, as the imaging component reads a stream: it takes the bytes it
+// needs as it decodes instead of a copy of the whole file. Read-only; a read that fails or
+// finds the file shorter than it was opened at is a read fault.
+class FileStream final : public IStream {
+ public:
+  explicit FileStream(ByteSource& file) : file_(file) {}
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (!object) return E_POINTER;
+    if (id != IID_IUnknown && id != IID_ISequentialStream && id != IID_IStream) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    *object = static_cast<IStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE Read(void* out, ULONG count, ULONG* read) override {
+    if (read) *read = 0;
+    if (!out) return STG_E_INVALIDPOINTER;
+    std::size_t copied = 0;
+    try {
+      auto* bytes = static_cast<std::uint8_t*>(out);
+      if (count <= kThroughWindow) {  // small reads (directories, short strips) share the window
+        const auto window = file_.BytesUpTo(position_, count);
+        std::copy(window.begin(), window.end(), bytes);
+        copied = window.size();
+      } else {
+        copied = file_.CopyTo(position_, std::span(bytes, count));
+      }
+    } catch (const std::exception&) {
+      return STG_E_READFAULT;
+    }
+    if (copied < count && position_ + copied < file_.Size()) return STG_E_READFAULT;  // shrunk
+    position_ += copied;
+    if (read) *read = static_cast<ULONG>(copied);
+    return copied < count ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override {
+    return STG_E_ACCESSDENIED;
+  }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
+                                 ULARGE_INTEGER* position) override {
+    std::int64_t base = 0;
+    switch (origin) {
+      case STREAM_SEEK_SET:
+        break;
+      case STREAM_SEEK_CUR:
+        base = static_cast<std::int64_t>(position_);
+        break;
+      case STREAM_SEEK_END:
+        base = static_cast<std::int64_t>(file_.Size());
+        break;
+      default:
+        return STG_E_INVALIDFUNCTION;
+    }
+    // The file is at most kMaxPictureFileBytes: no sum of a sane move and a base overflows.
+    if (move.QuadPart < -base || move.QuadPart > (std::int64_t{1} << 62)) {
+      return STG_E_INVALIDFUNCTION;
+    }
+    position_ = static_cast<std::uint64_t>(base + move.QuadPart);
+    if (position) position->QuadPart = position_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                   ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
+    if (!stat) return STG_E_INVALIDPOINTER;
+    *stat = STATSTG{};
+    stat->type = STGTY_STREAM;
+    stat->cbSize.QuadPart = file_.Size();
+    stat->grfMode = STGM_READ;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  ~FileStream() = default;  // Release deletes it
+
+  static constexpr ULONG kThroughWindow = 64 * 1024;
+  ByteSource& file_;
+  std::uint64_t position_ = 0;
+  std::atomic<ULONG> references_{1};
+};
+
+void CreateFactory(ComPtr<IWICImagingFactory>& factory, const char* format) {
+  Check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                           IID_IWICImagingFactory, factory.OutVoid()),
+        format, "the imaging component is not available");
+}
+
+Raster Decode(IWICImagingFactory* factory, IStream* stream, const GUID& container,
+              const char* format, Size cover, bool swapped, Size* stored);
+
+// Decodes the first frame of `file` with the decoder for `container`; see the stream's Decode.
 Raster Decode(std::span<const std::uint8_t> file, const GUID& container, const char* format,
               Size cover = {}, bool swapped = false, Size* stored = nullptr) {
   if (file.empty()) throw EInvalidGraphic(std::string(format) + ": no data");
   if (file.size() > UINT_MAX) throw EInvalidGraphic(std::string(format) + ": file too large");
   ComScope com;
   ComPtr<IWICImagingFactory> factory;
-  Check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                           IID_IWICImagingFactory, factory.OutVoid()),
-        format, "the imaging component is not available");
+  CreateFactory(factory, format);
   ComPtr<IWICStream> stream;
   Check(factory->CreateStream(stream.Out()), format, "no stream");
   // The stream only reads: the imaging component's signature lacks const.
   Check(
       stream->InitializeFromMemory(const_cast<BYTE*>(file.data()), static_cast<DWORD>(file.size())),
       format, "no stream");
+  return Decode(factory.Get(), stream.Get(), container, format, cover, swapped, stored);
+}
+
+// Decodes the first frame of the file `stream` reads with the decoder for `container`. With a
+// `cover`, a frame larger than ShrunkSize is scaled down to it by the component (averaging)
+// while it decodes; `swapped`: the frame is turned a quarter after decoding, so its sides swap
+// against the cover. Sets `stored` to the frame's own size.
+Raster Decode(IWICImagingFactory* factory, IStream* stream, const GUID& container,
+              const char* format, Size cover, bool swapped, Size* stored) {
   ComPtr<IWICBitmapDecoder> decoder;
   Check(factory->CreateDecoder(container, nullptr, decoder.Out()), format, "no decoder");
-  Check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), format,
-        "not a valid file");
+  Check(decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand), format, "not a valid file");
   ComPtr<IWICBitmapFrameDecode> frame;
   Check(decoder->GetFrame(0, frame.Out()), format, "no image in the file");
   UINT width = 0, height = 0;
@@ -177,7 +300,7 @@ Raster Decode(std::span<const std::uint8_t> file, const GUID& container, const c
                            static_cast<UINT>(raster.pixels.size() * sizeof(std::uint32_t)),
                            reinterpret_cast<BYTE*>(raster.pixels.data())),
         format, "corrupt image data");
-  raster.hasAlpha = HasTransparency(*factory.Get(), *frame.Get());
+  raster.hasAlpha = HasTransparency(*factory, *frame.Get());
   if (!raster.hasAlpha) {
     for (std::uint32_t& pixel : raster.pixels) pixel |= 0xFF000000u;
   }
@@ -195,17 +318,19 @@ Raster DecodeTiff(std::span<const std::uint8_t> file) {
   return TurnUpright(Decode(file, GUID_ContainerFormatTiff, "TIFF"), layout.orientation);
 }
 
-// The component reads the file from memory: the file is read whole here, and the picture is
-// scaled by the component while it is decoded.
-ShrunkPicture DecodeTiff(ByteSource& source, Size cover) {
-  std::vector<std::uint8_t> file(static_cast<std::size_t>(source.Size()));
-  if (source.CopyTo(0, file) != file.size()) {
-    throw EReadError("the picture file has shrunk while it was being read");
-  }
+// The component reads the file through a stream over its window, and scales the picture while
+// it is decoded.
+ShrunkPicture DecodeTiff(ByteSource& file, Size cover) {
   const TiffLayout layout = CheckTiffLayout(file);
   const bool swap = layout.orientation >= 5;
+  ComScope com;
+  ComPtr<IWICImagingFactory> factory;
+  CreateFactory(factory, "TIFF");
+  ComPtr<IStream> stream;
+  *stream.Out() = new FileStream(file);
   Size stored;
-  Raster raster = Decode(file, GUID_ContainerFormatTiff, "TIFF", cover, swap, &stored);
+  Raster raster =
+      Decode(factory.Get(), stream.Get(), GUID_ContainerFormatTiff, "TIFF", cover, swap, &stored);
   return {TurnUpright(std::move(raster), layout.orientation),
           swap ? Size{stored.height, stored.width} : stored};
 }

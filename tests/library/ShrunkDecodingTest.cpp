@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "forms/Exceptions.h"
@@ -14,10 +15,12 @@
 #include "forms/graphics/JPEGImage.h"
 #include "forms/graphics/WICImage.h"
 #include "forms/graphics/codecs/BmpDecoder.h"
+#include "forms/graphics/codecs/JpegDecoder.h"
 #include "forms/graphics/codecs/RowShrinker.h"
 #include "forms/graphics/codecs/TiffDecoder.h"
 #include "support/BmpWriter.h"
 #include "support/IcoWriter.h"
+#include "support/JpegWriter.h"
 #include "support/PngWriter.h"
 #include "support/SmallPictures.h"
 #include "support/TempFolder.h"
@@ -248,6 +251,31 @@ TEST_F(ShrunkFileTest, BrokenFileKeepsThePreviousPicture) {
   EXPECT_THROW(bitmap.LoadFromFile(path), EInvalidGraphic);
   EXPECT_EQ(bitmap.Width(), kWidth);
   EXPECT_EQ(bitmap.PixelData()->width, kCover.width);
+}
+
+// JPEG rows are averaged after libjpeg's own scale; a height below the cover's keeps the full
+// scale, so the result is the area means of the full decode.
+TEST_F(ShrunkFileTest, JpegRowsAveragedAfterTheirScale) {
+  const auto bytes = test::WriteJpeg(kWidth, 40, test::PhotoLike(kWidth, 40));
+  TJPEGImage jpeg;
+  ExpectShrunkFromFile(jpeg, bytes, DecodeJpeg(bytes));
+}
+
+// The checks before a JPEG file is decoded leave the previous picture: the file-size limit and
+// a broken header.
+TEST_F(ShrunkFileTest, JpegRefusedKeepsThePreviousPicture) {
+  const auto bytes = test::WriteJpeg(kWidth, 40, test::PhotoLike(kWidth, 40));
+  TJPEGImage jpeg;
+  ExpectShrunkFromFile(jpeg, bytes, DecodeJpeg(bytes));
+  const auto tooLarge = folder_.Path() / "large.jpg";
+  test::WriteAll(tooLarge.string(), std::string(bytes.begin(), bytes.end()));
+  std::filesystem::resize_file(tooLarge, kMaxPictureFileBytes + 1);  // sparse: costs no disk
+  EXPECT_THROW(jpeg.LoadFromFile(tooLarge.string()), EReadError);
+  const auto broken = (folder_.Path() / "broken.jpg").string();
+  test::WriteAll(broken, std::string(bytes.begin(), bytes.begin() + 100));
+  EXPECT_THROW(jpeg.LoadFromFile(broken), EInvalidGraphic);
+  EXPECT_EQ(jpeg.Width(), kWidth);
+  EXPECT_EQ(jpeg.PixelData()->width, kCover.width);
 }
 
 }  // namespace

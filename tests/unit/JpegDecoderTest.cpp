@@ -12,6 +12,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/RasterDecoding.h"
+#include "forms/graphics/codecs/ByteSource.h"
 #include "forms/graphics/codecs/JpegDecoder.h"
 #include "forms/graphics/codecs/JpegSession.h"
 #include "support/JpegWriter.h"
@@ -171,7 +172,8 @@ TEST(JpegDecoder, DecodingInStepsGivesTheSamePixels) {
   };
   for (const auto& file : files) {
     const Bytes bytes = test::WriteJpeg(96, 250, photo, file.options);
-    for (const Size cover : {Size{}, Size{30, 70}}) {
+    // Full size, scaled and averaged, and averaged from more rows than a step decodes.
+    for (const Size cover : {Size{}, Size{30, 70}, Size{96, 2}}) {
       SCOPED_TRACE(std::string(file.name) + (cover.width ? ", scaled" : ", full size"));
       Size stored;
       const Raster inSteps = DecodeInSteps(bytes, cover, &stored);
@@ -207,7 +209,8 @@ TEST(JpegDecoder, GreyStepsKeepTheirLevels) {
 }
 
 // ---------------------------------------------------------------------------------------
-// DCT scaling: the smallest M/8 that still covers the target.
+// DCT scaling to the smallest M/8 that still covers the target, then averaging down to it:
+// the raster is never larger than the target, and no smaller where the picture is larger.
 
 struct ScaleCase {
   Size picture;
@@ -222,7 +225,7 @@ void PrintTo(const ScaleCase& c, std::ostream* out) {
 
 class JpegScaleTest : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(JpegScaleTest, DecodesAtTheSmallestCoveringScale) {
+TEST_P(JpegScaleTest, ShownAtMostAtTheCoverSize) {
   const ScaleCase& c = GetParam();
   const Bytes bytes = FourColours(c.picture.width, c.picture.height,
                                   Options(JpegColour::kYCbCr, JpegSampling::k420, false));
@@ -241,12 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScaleCase{{800, 600}, {}, {800, 600}},            // no target: full size
                     ScaleCase{{800, 600}, {100, 0}, {800, 600}},      // half a target: full size
                     ScaleCase{{800, 600}, {100, 75}, {100, 75}},      // exact fit at 1/8
-                    ScaleCase{{800, 600}, {101, 75}, {200, 150}},     // one pixel more: 2/8
-                    ScaleCase{{800, 600}, {300, 150}, {300, 225}},    // exact width at 3/8
-                    ScaleCase{{800, 600}, {100, 200}, {300, 225}},    // height decides
-                    ScaleCase{{800, 600}, {700, 500}, {700, 525}},    // 7/8
-                    ScaleCase{{800, 600}, {701, 10}, {800, 600}},     // needs 8/8
+                    ScaleCase{{800, 600}, {101, 75}, {101, 75}},      // 2/8, averaged down
+                    ScaleCase{{800, 600}, {300, 150}, {300, 150}},    // 3/8, height averaged
+                    ScaleCase{{800, 600}, {100, 200}, {100, 200}},    // 3/8, width averaged
+                    ScaleCase{{800, 600}, {700, 500}, {700, 500}},    // 7/8
+                    ScaleCase{{800, 600}, {701, 10}, {701, 10}},      // 8/8, averaged down
                     ScaleCase{{800, 600}, {1920, 1080}, {800, 600}},  // larger than the picture
+                    ScaleCase{{800, 600}, {1920, 300}, {800, 300}},   // one axis reduced
                     ScaleCase{{801, 601}, {101, 76}, {101, 76}},      // 1/8 rounds up
                     ScaleCase{{1, 1}, {1920, 1080}, {1, 1}}),         // the smallest picture
     [](const testing::TestParamInfo<ScaleCase>& info) {
@@ -255,13 +259,13 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(c.cover.width) + "x" + std::to_string(c.cover.height);
     });
 
-TEST(JpegDecoder, LargePhotoDecodesScaledToCoverAScreen) {
+TEST(JpegDecoder, LargePhotoDecodesToTheScreenSize) {
   const Bytes bytes = test::WriteJpeg(6000, 4000, test::PhotoLike(6000, 4000));
-  const Raster scaled = Decode(bytes, {1920, 1080});
-  ASSERT_EQ((Size{scaled.width, scaled.height}), (Size{2250, 1500}));
-  // The bright disc of the picture sits at (2000, 1000) in full size, (750, 375) scaled.
-  EXPECT_TRUE(Near(scaled.At(750, 375), 0xF0F0C8, 16));
-  EXPECT_TRUE(Near(scaled.At(10, 10), test::PhotoLike(6000, 4000)(27, 27), 24));
+  const Raster shown = Decode(bytes, {1920, 1080});
+  ASSERT_EQ((Size{shown.width, shown.height}), (Size{1920, 1080}));
+  // The bright disc of the picture sits at (2000, 1000) in full size, (640, 270) shown.
+  EXPECT_TRUE(Near(shown.At(640, 270), 0xF0F0C8, 16));
+  EXPECT_TRUE(Near(shown.At(10, 10), test::PhotoLike(6000, 4000)(33, 39), 24));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -281,6 +285,54 @@ TEST(JpegDecoder, ReadsAHugeSizeWithoutDecoding) {
       WithFrameSize(FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false)),
                     0xC0, 65500, 65500);
   EXPECT_EQ(ReadJpegSize(huge), (Size{65500, 65500}));
+}
+
+// ---------------------------------------------------------------------------------------
+// A file read as the rows need it: one that shrinks or fails to read while it is decoded.
+
+// The file's bytes up to `end`; beyond it a read finds the file shorter than it was opened
+// at, or fails.
+class DamagedBytes final : public ByteSource {
+ public:
+  DamagedBytes(const std::vector<std::uint8_t>& bytes, std::size_t end, bool fails)
+      : ByteSource("JPEG file"), bytes_(bytes), end_(end), fails_(fails) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (offset >= end_ && fails_) throw EReadError("the disk went away");
+    const std::size_t count = offset >= end_ ? 0 : std::min<std::size_t>(out.size(), end_ - offset);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+    return count;
+  }
+
+ private:
+  std::span<const std::uint8_t> Read(std::uint64_t, std::size_t) override { return {}; }
+  const std::vector<std::uint8_t>& bytes_;
+  std::size_t end_;
+  bool fails_;
+};
+
+TEST(JpegDecoder, AFileThatShrinksOrFailsWhileReadIsAnErrorOrShowsWhatDecoded) {
+  // Large enough that its data takes several of the decoder's reads.
+  const Bytes whole = test::WriteJpeg(1024, 1024, test::PhotoLike(1024, 1024));
+  ASSERT_GT(whole.size(), 4 * jpeg::kInputBytes);
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "read fails" : "file shrinks");
+    const char* expected = fails ? "the disk went away" : "has shrunk";
+    // In the header: the decoding does not start, and says why.
+    try {
+      StartJpegDecoding(std::make_unique<DamagedBytes>(whole, 100, fails), {});
+      ADD_FAILURE() << "no exception";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+    // In the data: the rows decoded are shown, the rest is grey.
+    StartedJpegDecoding started =
+        StartJpegDecoding(std::make_unique<DamagedBytes>(whole, whole.size() / 2, fails), {});
+    started.decoding->WaitUntilDecoded();
+    const Raster& raster = *started.raster;
+    EXPECT_TRUE(Near(raster.At(8, 8), test::PhotoLike(1024, 1024)(8, 8), 24));
+    EXPECT_EQ(raster.At(512, 1023), kUndecodedPixel);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

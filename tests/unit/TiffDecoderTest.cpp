@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/Exceptions.h"
+#include "forms/graphics/codecs/ByteSource.h"
 #include "forms/graphics/codecs/TiffDecoder.h"
 #include "forms/graphics/codecs/TiffLayout.h"
 #include "support/Platform.h"
@@ -138,6 +139,11 @@ TEST_P(TiffStorageTest, EveryPixelComesOutAsShown) {
   const Raster raster = Decode(file);
   ASSERT_EQ(raster.width, c.width);
   ASSERT_EQ(raster.height, c.height);
+  // The same file read through a window on it, as a file is loaded.
+  MemoryBytes windowed(file, "TIFF file");
+  const ShrunkPicture read = DecodeTiff(windowed, {});
+  EXPECT_EQ(read.size, (Size{c.width, c.height}));
+  EXPECT_TRUE(read.raster.pixels == raster.pixels) << "read through a window";
   EXPECT_FALSE(raster.hasAlpha);
   int wrong = 0;
   for (int y = 0; y < c.height; ++y) {

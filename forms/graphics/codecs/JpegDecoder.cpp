@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/JpegSession.h"
+#include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
 namespace {
@@ -18,9 +21,7 @@ constexpr J_COLOR_SPACE kPixelSpace =
 // One decompressor on one file; every libjpeg failure becomes EInvalidGraphic.
 class JpegReader {
  public:
-  explicit JpegReader(std::span<const std::uint8_t> file) {
-    Check(jpeg::Open(state_.session, file.data(), file.size()));
-  }
+  explicit JpegReader(ByteSource& file) { Check(jpeg::Open(state_.session, file)); }
 
   const jpeg_decompress_struct& Info() const { return state_.session.info; }
 
@@ -44,11 +45,11 @@ class JpegReader {
     }
   }
 
-  // Reads the rows from the next one up to `endRow` into `raster`.
-  void ReadRows(Raster& raster, int endRow) {
-    auto* bytes = reinterpret_cast<std::uint8_t*>(raster.pixels.data());
-    Check(jpeg::ReadRows(state_.session, bytes, static_cast<std::size_t>(raster.width) * 4,
-                         static_cast<unsigned>(endRow)));
+  // Reads the rows from the next one up to `endRow` into `rows`, `width` pixels each, the next
+  // row first.
+  void ReadRows(std::uint32_t* rows, int width, int endRow) {
+    Check(jpeg::ReadRows(state_.session, reinterpret_cast<std::uint8_t*>(rows),
+                         static_cast<std::size_t>(width) * 4, static_cast<unsigned>(endRow)));
   }
 
  private:
@@ -95,67 +96,117 @@ void ConvertCmyk(std::span<std::uint32_t> pixels, bool inverted) {
 // few enough that a drawing waiting for them follows closely.
 constexpr int kRowsPerStep = 16;
 
-// One JPEG file's rows, decoded a few at a time. The header is read and libjpeg started on
-// construction, so every error of the header and the set-up is raised there.
+// One JPEG file's rows, decoded a few at a time and, where the scale leaves them larger than
+// the cover, averaged into a raster of the cover's size. The header is read and libjpeg
+// started on construction, so every error of the header and the set-up is raised there.
 class JpegRows : public RowDecoder {
  public:
-  JpegRows(std::span<const std::uint8_t> file, Size cover) : reader_(file) {
+  JpegRows(ByteSource& file, Size cover) : reader_(file) {
     const jpeg_decompress_struct& info = reader_.Info();
     CheckRasterSize(info.image_width, info.image_height);
     stored_ = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
     cmyk_ = IsCmyk(info);
     reader_.Start(reader_.ChooseScale(cover), cmyk_ ? JCS_CMYK : kPixelSpace);
+    scaled_ = {static_cast<int>(info.output_width), static_cast<int>(info.output_height)};
+    shown_ = ShrunkSize(scaled_, cover);
   }
 
   Size Stored() const { return stored_; }
 
-  // The picture to decode into, at the output size, its pixels not yet written.
-  Raster MakeOutput() const {
-    return MakeRasterToOverwrite(static_cast<int>(reader_.Info().output_width),
-                                 static_cast<int>(reader_.Info().output_height));
-  }
+  // The picture to decode into, at the size it is shown at, its pixels not yet written.
+  Raster MakeOutput() const { return MakeRasterToOverwrite(shown_.width, shown_.height); }
 
   int DecodeRows(Raster& raster, int firstRow) override {
-    const int endRow = std::min(firstRow + kRowsPerStep, raster.height);
-    reader_.ReadRows(raster, endRow);
-    if (cmyk_) {
-      const auto width = static_cast<std::size_t>(raster.width);
-      ConvertCmyk(std::span(raster.pixels).subspan(width * static_cast<std::size_t>(firstRow),
-                                                   width * static_cast<std::size_t>(endRow - firstRow)),
-                  reader_.Info().saw_Adobe_marker);
+    if (shown_ == scaled_) {
+      const int endRow = std::min(firstRow + kRowsPerStep, raster.height);
+      ReadBand(&raster.At(0, firstRow), endRow);
+      return endRow;
     }
-    return endRow;
+    if (!shrinker_) {
+      shrinker_.emplace(scaled_, true, raster);
+      band_.resize(static_cast<std::size_t>(scaled_.width) * kRowsPerStep);
+    }
+    // A band may end no output row where the scale leaves many rows for each.
+    while (shrinker_->WrittenRows() <= firstRow) {
+      const int next = static_cast<int>(reader_.Info().output_scanline);
+      if (next >= scaled_.height) {
+        shrinker_->WriteGathered();
+        break;
+      }
+      const int endRow = std::min(next + kRowsPerStep, scaled_.height);
+      ReadBand(band_.data(), endRow);
+      for (int y = next; y < endRow; ++y) {
+        shrinker_->AddRow(y, band_.data() + static_cast<std::size_t>(y - next) * scaled_.width);
+      }
+    }
+    return shrinker_->WrittenRows();
   }
 
  private:
+  // Reads the rows from the next one up to `endRow` into `rows`, at the scaled width.
+  void ReadBand(std::uint32_t* rows, int endRow) {
+    const int count = endRow - static_cast<int>(reader_.Info().output_scanline);
+    reader_.ReadRows(rows, scaled_.width, endRow);
+    if (cmyk_) {
+      ConvertCmyk(std::span(rows, static_cast<std::size_t>(scaled_.width) * count),
+                  reader_.Info().saw_Adobe_marker);
+    }
+  }
+
   JpegReader reader_;
   Size stored_;
+  Size scaled_;  // the size libjpeg decodes at
+  Size shown_;   // the size of the raster
   bool cmyk_ = false;
+  std::optional<RowShrinker> shrinker_;  // made on the first rows, writing into their raster
+  std::vector<std::uint32_t> band_;      // the scaled rows being averaged
 };
 
 // The same rows decoded from a file they own: for decoding on a helper thread.
 class OwnedJpegRows final : public RowDecoder {
  public:
-  OwnedJpegRows(ByteBuffer file, Size cover) : file_(std::move(file)), rows_(file_, cover) {}
+  OwnedJpegRows(std::unique_ptr<ByteSource> file, Size cover)
+      : file_(std::move(file)), rows_(*file_, cover) {}
   const JpegRows& Rows() const { return rows_; }
-  int DecodeRows(Raster& raster, int firstRow) override { return rows_.DecodeRows(raster, firstRow); }
+  int DecodeRows(Raster& raster, int firstRow) override {
+    return rows_.DecodeRows(raster, firstRow);
+  }
 
  private:
-  ByteBuffer file_;  // first: the rows read from it
+  std::unique_ptr<ByteSource> file_;  // first: the rows read from it
   JpegRows rows_;
+};
+
+// A file read whole, handed over with its bytes.
+class BufferedBytes final : public ByteSource {
+ public:
+  explicit BufferedBytes(ByteBuffer data)
+      : ByteSource("JPEG file"), data_(std::move(data)), bytes_(data_, "JPEG file") {}
+  std::uint64_t Size() const override { return bytes_.Size(); }
+  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    return bytes_.CopyTo(offset, out);
+  }
+
+ private:
+  std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
+    return bytes_.Bytes(offset, count);
+  }
+  ByteBuffer data_;  // first: the bytes below read from it
+  MemoryBytes bytes_;
 };
 
 }  // namespace
 
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover) {
-  JpegRows rows(file, cover);
+  MemoryBytes bytes(file, "JPEG file");
+  JpegRows rows(bytes, cover);
   // libjpeg writes every row, or the decoding fails and the raster is dropped.
   Raster raster = rows.MakeOutput();
   for (int row = 0; row < raster.height;) row = rows.DecodeRows(raster, row);
   return raster;
 }
 
-StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover) {
+StartedJpegDecoding StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cover) {
   auto rows = std::make_unique<OwnedJpegRows>(std::move(file), cover);
   auto raster = std::make_shared<Raster>(rows->Rows().MakeOutput());
   const Size stored = rows->Rows().Stored();
@@ -163,8 +214,13 @@ StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover) {
   return {std::move(raster), std::move(decoding), stored};
 }
 
+StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover) {
+  return StartJpegDecoding(std::make_unique<BufferedBytes>(std::move(file)), cover);
+}
+
 Size ReadJpegSize(std::span<const std::uint8_t> file) {
-  JpegReader reader(file);
+  MemoryBytes bytes(file, "JPEG file");
+  JpegReader reader(bytes);
   return {static_cast<int>(reader.Info().image_width),
           static_cast<int>(reader.Info().image_height)};
 }

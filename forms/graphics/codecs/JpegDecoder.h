@@ -2,26 +2,28 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
-
 #include <memory>
+#include <span>
 
 #include "forms/LargeBuffers.h"
 #include "forms/graphics/Raster.h"
 #include "forms/graphics/RasterDecoding.h"
+#include "forms/graphics/codecs/ByteSource.h"
 
 namespace forms {
 
-// Decodes a JPEG file held in memory. When `cover` is non-empty (both sides positive) the
-// picture is decoded at the smallest DCT scale (M/8, M = 1..8) whose result is still at
-// least `cover` in both directions, so a large photo shown on a screen-sized window costs a
-// fraction of a full decode; with an empty `cover`, or one no scale reaches, it is decoded
-// at full size. Greyscale, YCbCr, RGB, CMYK and Adobe YCCK files are supported; the picture
-// comes out as stored (EXIF orientation is not applied) and opaque. Corrupt or truncated
-// image data is not an error: what decodes is shown, the rest comes out grey. Throws
-// EInvalidGraphic for malformed headers and for files beyond the decoder's memory and scan
-// limits (libjpeg's errors never end the process), and EPictureTooLarge when the header's
-// size is above the pixel limit, whatever the scale.
+// Decodes a JPEG file. When `cover` is non-empty (both sides positive) the picture is decoded
+// at the smallest DCT scale (M/8, M = 1..8) whose result is still at least `cover` in both
+// directions, so a large photo shown on a screen-sized window costs a fraction of a full
+// decode, and its rows are then averaged into a raster of ShrunkSize (at most `cover` per
+// axis; an axis the cover does not reduce keeps its pixels); with an empty `cover` it is
+// decoded at full size. Greyscale, YCbCr, RGB, CMYK and Adobe YCCK files are supported; the
+// picture comes out as stored (EXIF orientation is not applied) and opaque. Corrupt or
+// truncated image data is not an error: what decodes is shown, the rest comes out grey.
+// Throws EInvalidGraphic for malformed headers, for files beyond the decoder's memory and
+// scan limits (libjpeg's errors never end the process) and for a file that shrinks or fails
+// to read while it is decoded, and EPictureTooLarge when the header's size is above the pixel
+// limit, whatever the scale.
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
 
 // The same decoding on a helper thread (RasterDecoding), so the first rows can be drawn while
@@ -29,11 +31,13 @@ Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
 // for them; `raster` is the picture being filled (its size set), `decoding` the helper at work
 // on it, which owns the file, and `stored` the picture's own size. Unlike DecodeJpeg's, a
 // failure of the data itself is then no error: the rows left come out grey (RasterDecoding).
+// The file is read as the rows need it, through `file` (a window on it), or from memory.
 struct StartedJpegDecoding {
   std::shared_ptr<const Raster> raster;
   std::shared_ptr<const RasterDecoding> decoding;
   Size stored;
 };
+StartedJpegDecoding StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cover);
 StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover);
 
 // The picture's size as stored in its header, without decoding it.

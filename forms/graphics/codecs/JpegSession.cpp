@@ -7,8 +7,13 @@
 #include "forms/graphics/codecs/JpegSession.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
+#include <exception>
+
+#include "forms/graphics/codecs/ByteSource.h"
+
+// After jpeglib.h (through JpegSession.h), which it builds on.
+#include <jerror.h>
 
 namespace forms::jpeg {
 namespace {
@@ -62,13 +67,58 @@ void MonitorProgress(j_common_ptr common) {
   }
 }
 
+// libjpeg's input, read from the file through the session's buffer. A read that raises
+// fails the decoding; the exception is gone before the longjmp leaves this frame.
+boolean FillInput(j_decompress_ptr info) {
+  Session& session = SessionOf(reinterpret_cast<j_common_ptr>(info));
+  std::size_t count = 0;
+  bool failed = false;
+  try {
+    count = session.file->CopyTo(session.fileOffset, session.inputBuffer);
+  } catch (const std::exception& error) {
+    Fail(session, error.what());
+    failed = true;
+  }
+  if (failed) std::longjmp(session.jump, 1);
+  if (count == 0) {
+    if (session.fileOffset < session.file->Size()) {
+      Abort(session, "the picture file has shrunk while it was being read");
+    }
+    // The file ends before its data does: as libjpeg's own sources do, warn and end the data
+    // there, so what decoded is shown.
+    WARNMS(info, JWRN_JPEG_EOF);
+    session.inputBuffer[0] = 0xFF;
+    session.inputBuffer[1] = JPEG_EOI;
+    count = 2;
+  } else {
+    session.fileOffset += count;
+  }
+  session.input.next_input_byte = session.inputBuffer;
+  session.input.bytes_in_buffer = count;
+  return TRUE;
+}
+
+void InitInput(j_decompress_ptr) {}
+
+void TermInput(j_decompress_ptr) {}
+
+// Skipped bytes beyond the buffer (a large marker's contents) are never read.
+void SkipInput(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  Session& session = SessionOf(reinterpret_cast<j_common_ptr>(info));
+  const auto skip = static_cast<std::uint64_t>(count);
+  if (skip <= session.input.bytes_in_buffer) {
+    session.input.next_input_byte += skip;
+    session.input.bytes_in_buffer -= static_cast<std::size_t>(skip);
+    return;
+  }
+  session.fileOffset += skip - session.input.bytes_in_buffer;
+  session.input.bytes_in_buffer = 0;
+}
+
 }  // namespace
 
-bool Open(Session& session, const std::uint8_t* data, std::size_t size) {
-  if (size > ULONG_MAX) {
-    Fail(session, "the file is too large");
-    return false;
-  }
+bool Open(Session& session, ByteSource& file) {
   session.info.err = jpeg_std_error(&session.errors);
   session.errors.error_exit = ErrorExit;
   session.errors.emit_message = EmitMessage;
@@ -79,7 +129,16 @@ bool Open(Session& session, const std::uint8_t* data, std::size_t size) {
   jpeg_create_decompress(&session.info);
   session.info.mem->max_memory_to_use = kMaxMemory;
   session.info.progress = &session.progress;
-  jpeg_mem_src(&session.info, data, static_cast<unsigned long>(size));
+  session.file = &file;
+  session.fileOffset = 0;
+  session.input.init_source = InitInput;
+  session.input.fill_input_buffer = FillInput;
+  session.input.skip_input_data = SkipInput;
+  session.input.resync_to_restart = jpeg_resync_to_restart;
+  session.input.term_source = TermInput;
+  session.input.bytes_in_buffer = 0;
+  session.input.next_input_byte = nullptr;
+  session.info.src = &session.input;
   jpeg_read_header(&session.info, TRUE);
   return true;
 }
@@ -104,9 +163,10 @@ bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space) {
 bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride, unsigned endRow) {
   if (setjmp(session.jump)) return false;
   jpeg_decompress_struct& info = session.info;
+  const unsigned firstRow = info.output_scanline;
   while (info.output_scanline < std::min(endRow, info.output_height)) {
-    JSAMPROW row = pixels + stride * info.output_scanline;
-    // A memory source never suspends; no progress would mean a loop without end.
+    JSAMPROW row = pixels + stride * (info.output_scanline - firstRow);
+    // The source never suspends; no progress would mean a loop without end.
     if (jpeg_read_scanlines(&info, &row, 1) != 1) {
       Fail(session, "libjpeg stopped returning rows");
       return false;

@@ -11,6 +11,10 @@
 #include <jpeglib.h>
 // clang-format on
 
+namespace forms {
+class ByteSource;
+}
+
 namespace forms::jpeg {
 
 // The most memory libjpeg may use for its whole-image buffers: the coefficients of a
@@ -31,6 +35,9 @@ inline constexpr long kMaxMemory = 160L * 1024 * 1024;
 inline constexpr int kMaxScans = 500;
 inline constexpr int kMaxBlockPasses = 20;
 
+// The file's bytes are handed to libjpeg this many at a time.
+inline constexpr std::size_t kInputBytes = 16 * 1024;
+
 // libjpeg's state plus what the callbacks record. It must not move once Open() has run (the
 // callbacks find it through the decompressor), and it holds only trivially destructible
 // members, so a longjmp may leave any frame that holds it. Start from a value-initialised
@@ -44,12 +51,18 @@ struct Session {
   int scanSeen;                     // the scan whose blocks were last counted
   unsigned long long blocksWalked;  // blocks of all scans seen so far
   unsigned long long blockBudget;   // kMaxBlockPasses x the blocks of the picture
+  ByteSource* file;                 // where libjpeg's input comes from
+  std::uint64_t fileOffset;         // the next byte of it to hand over
+  jpeg_source_mgr input;
+  JOCTET inputBuffer[kInputBytes];
 };
 
 // Each step returns false when libjpeg raised an error; `session.message` then says why.
-// Open() creates the decompressor on the bytes (which must outlive the session) and reads
-// the header. Close() must follow, whatever Open() returned.
-bool Open(Session& session, const std::uint8_t* data, std::size_t size);
+// Open() creates the decompressor on `file` (which must outlive the session) and reads the
+// header; the file is read kInputBytes at a time as libjpeg asks for more. A file that ends
+// early ends the data (what follows comes out grey); a file found shorter than it was when
+// opened, or a read that fails, is an error. Close() must follow, whatever Open() returned.
+bool Open(Session& session, ByteSource& file);
 
 // Sets the output scale to numerator/8 and computes the output size into
 // info.output_width/output_height.
@@ -58,8 +71,8 @@ bool CalcOutputSize(Session& session, unsigned numerator);
 // Starts decompression at numerator/8 scale into `space` (4 bytes per pixel).
 bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space);
 
-// Reads the rows from the next one up to (not including) `endRow` into `pixels`, where the
-// picture's rows lie `stride` bytes apart, top row first. Rows the data does not cover come out
+// Reads the rows from the next one up to (not including) `endRow` into `pixels`, the next row
+// first, the rows `stride` bytes apart. Rows the data does not cover come out
 // as libjpeg fills them (grey); that is not an error.
 bool ReadRows(Session& session, std::uint8_t* pixels, std::size_t stride, unsigned endRow);
 

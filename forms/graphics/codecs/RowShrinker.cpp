@@ -26,20 +26,37 @@ std::uint64_t Overlap(std::int64_t from, std::int64_t pictureSide, std::int64_t 
 
 }  // namespace
 
-RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
-    : picture_(picture), opaque_(opaque) {
+namespace {
+
+Raster MakeShrunkRaster(Size picture, Size cover) {
   CheckRasterSize(picture.width, picture.height);
   const Size size = ShrunkSize(picture, cover);
-  out_ = MakeRaster(size.width, size.height);
-  if (size != picture) {
-    rowSums_.resize(static_cast<std::size_t>(size.width));
-    for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
-  }
+  return MakeRaster(size.width, size.height);
+}
+
+}  // namespace
+
+RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
+    : picture_(picture), opaque_(opaque), own_(MakeShrunkRaster(picture, cover)), out_(own_) {
+  PrepareSums();
+}
+
+RowShrinker::RowShrinker(Size picture, bool opaque, Raster& target)
+    : picture_(picture), opaque_(opaque), out_(target) {
+  CheckRasterSize(picture.width, picture.height);
+  PrepareSums();
+}
+
+void RowShrinker::PrepareSums() {
+  if (Size{out_.width, out_.height} == picture_) return;  // the rows are copied as they are
+  rowSums_.resize(static_cast<std::size_t>(out_.width));
+  for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
 }
 
 void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
   if (rowSums_.empty()) {
     std::memcpy(&out_.At(0, y), pixels, static_cast<std::size_t>(out_.width) * 4);
+    ++written_;
     return;
   }
   SumRow(pixels);
@@ -136,12 +153,17 @@ void RowShrinker::Write(Gathered& gathered) {
     sum = {};
   }
   gathered.row = -1;
+  ++written_;
 }
 
-ShrunkPicture RowShrinker::Finish() {
+void RowShrinker::WriteGathered() {
   for (Gathered& gathered : gathered_) {
     if (gathered.row >= 0) Write(gathered);
   }
+}
+
+ShrunkPicture RowShrinker::Finish() {
+  WriteGathered();
   return {std::move(out_), picture_};
 }
 

@@ -32,6 +32,10 @@ class RowShrinker {
   // Throws as MakeRaster does for the picture's size (the pixel limit applies to the picture,
   // whatever size it is shown at). `opaque`: every pixel handed over has alpha 0xFF.
   RowShrinker(Size picture, Size cover, bool opaque);
+  // Writes into `target` instead of a raster of its own: for a picture drawn while its rows
+  // come in. `target` has the ShrunkSize of the picture at some cover, its pixels allocated,
+  // and outlives the shrinker; WriteGathered ends the picture instead of Finish.
+  RowShrinker(Size picture, bool opaque, Raster& target);
 
   // Row `y` of the picture (counted from the top), `picture.width` pixels. Rows come in order,
   // upwards or downwards; each output row is written once the last of its rows is in.
@@ -39,6 +43,11 @@ class RowShrinker {
   // Writes the output rows still being gathered and hands the raster over; output rows no
   // picture row reached stay opaque black.
   ShrunkPicture Finish();
+  // Writes the output rows still being gathered.
+  void WriteGathered();
+  // How many output rows are written; with the rows coming downwards, the rows from the top
+  // that are final.
+  int WrittenRows() const { return written_; }
 
  private:
   // Sums of channel values times the area they cover; the colours also weighted by alpha
@@ -52,6 +61,7 @@ class RowShrinker {
     int row = -1;
     std::vector<Sum> sums;
   };
+  void PrepareSums();
   void AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const;
   void SumRow(const std::uint32_t* pixels);
   void AddTo(Gathered& gathered, std::uint64_t weight);
@@ -60,7 +70,9 @@ class RowShrinker {
 
   Size picture_;
   bool opaque_;
-  Raster out_;
+  Raster own_;  // the raster written, unless the shrinker writes into a target
+  Raster& out_;
+  int written_ = 0;
   std::vector<Sum> rowSums_;  // the row being added, averaged across
   Gathered gathered_[2];
 };

@@ -6,7 +6,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/Raster.h"
-#include "forms/graphics/codecs/ByteReader.h"
+#include "forms/graphics/codecs/ByteSource.h"
 
 namespace forms {
 namespace {
@@ -32,11 +32,10 @@ constexpr std::uint32_t kMaxBitsPerSample = 32;
 // Reads the file in its own byte order.
 class TiffReader {
  public:
-  TiffReader(std::span<const std::uint8_t> file, bool bigEndian)
-      : reader_(file, "TIFF: the file"), bigEndian_(bigEndian) {}
-  std::uint64_t Size() const { return reader_.Size(); }
+  TiffReader(ByteSource& file, bool bigEndian) : file_(file), bigEndian_(bigEndian) {}
+  std::uint64_t Size() const { return file_.Size(); }
   std::uint16_t U16(std::uint64_t at) const {
-    const auto b = reader_.Bytes(at, 2);
+    const auto b = file_.Bytes(at, 2);
     return bigEndian_ ? static_cast<std::uint16_t>((b[0] << 8) | b[1])
                       : static_cast<std::uint16_t>(b[0] | (b[1] << 8));
   }
@@ -46,7 +45,7 @@ class TiffReader {
   }
 
  private:
-  ByteReader reader_;
+  ByteSource& file_;
   bool bigEndian_;
 };
 
@@ -158,9 +157,15 @@ void CheckFields(const TiffReader& reader, const Fields& fields) {
 }  // namespace
 
 TiffLayout CheckTiffLayout(std::span<const std::uint8_t> file) {
-  if (file.size() < 8) Refuse("not a TIFF file");
-  const bool little = file[0] == 'I' && file[1] == 'I';
-  const bool big = file[0] == 'M' && file[1] == 'M';
+  MemoryBytes bytes(file, "TIFF: the file");
+  return CheckTiffLayout(bytes);
+}
+
+TiffLayout CheckTiffLayout(ByteSource& file) {
+  if (file.Size() < 8) Refuse("not a TIFF file");
+  const auto order = file.Bytes(0, 2);
+  const bool little = order[0] == 'I' && order[1] == 'I';
+  const bool big = order[0] == 'M' && order[1] == 'M';
   if (!little && !big) Refuse("not a TIFF file");
   const TiffReader reader(file, big);
   const std::uint16_t version = reader.U16(2);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "forms/graphics/codecs/ByteSource.h"
+
 namespace forms {
 
 // Reads the first image directory of a classic TIFF file and refuses what no decoder should
@@ -17,5 +19,7 @@ struct TiffLayout {
   int orientation = 1;  // the orientation tag, 1 (upright) to 8; 1 when absent or invalid
 };
 TiffLayout CheckTiffLayout(std::span<const std::uint8_t> file);
+// The same for a file read through a window.
+TiffLayout CheckTiffLayout(ByteSource& file);
 
 }  // namespace forms

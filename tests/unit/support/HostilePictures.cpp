@@ -121,6 +121,9 @@ void Jpeg(Collection& files) {
   files.Refused("wideProgressive",
                 WithHugeFrame(WriteJpeg(picture, JpegOptions{.progressive = true}), 65000, 1032));
   files.Refused("truncated", Truncated(WriteJpeg(picture), 200));
+  // Within the pixel limit and no scale brings its height to the screen's: decoded at its own
+  // size a row band at a time, averaged into the screen's width (grey where its data ends).
+  files.Shown("wideBaseline", WithHugeFrame(WriteJpeg(picture), 65000, 1032));
 }
 
 // An 8192 x 8192 RGB picture of zeros in one deflated strip: about 200 KB that inflate to
