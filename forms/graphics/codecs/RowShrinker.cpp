@@ -30,7 +30,7 @@ RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
     : picture_(picture), opaque_(opaque) {
   CheckRasterSize(picture.width, picture.height);
   const Size size = ShrunkSize(picture, cover);
-  out_ = MakeRaster(size.width, size.height);
+  out_ = std::make_shared<Raster>(MakeRaster(size.width, size.height));
   if (size != picture) {
     rowSums_.resize(static_cast<std::size_t>(size.width));
     for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
@@ -39,12 +39,13 @@ RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
 
 void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
   if (rowSums_.empty()) {
-    std::memcpy(&out_.At(0, y), pixels, static_cast<std::size_t>(out_.width) * 4);
+    std::memcpy(&out_->At(0, y), pixels, static_cast<std::size_t>(out_->width) * 4);
+    ++written_;
     return;
   }
   SumRow(pixels);
   // The output rows row y reaches into: one, or two where it straddles their edge.
-  const std::int64_t h = picture_.height, out = out_.height;
+  const std::int64_t h = picture_.height, out = out_->height;
   const int first = static_cast<int>(std::int64_t{y} * out / h);
   const int last = static_cast<int>((std::int64_t{y + 1} * out - 1) / h);
   // Rows gathered that row y does not reach are complete: the rows come in order.
@@ -70,7 +71,7 @@ void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) 
 
 void RowShrinker::SumRow(const std::uint32_t* pixels) {
   std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
-  const std::int64_t w = picture_.width, out = out_.width;
+  const std::int64_t w = picture_.width, out = out_->width;
   // Picture pixel x spans [x * out, x * out + out); output pixel o ends at (o + 1) * w. As
   // out <= w, a picture pixel reaches into two output pixels at most.
   std::size_t o = 0;
@@ -116,9 +117,9 @@ RowShrinker::Gathered& RowShrinker::Row(int row) {
 }
 
 void RowShrinker::Write(Gathered& gathered) {
-  std::uint32_t* target = &out_.At(0, gathered.row);
+  std::uint32_t* target = &out_->At(0, gathered.row);
   const std::uint64_t area = std::uint64_t(picture_.width) * std::uint64_t(picture_.height);
-  for (int x = 0; x < out_.width; ++x) {
+  for (int x = 0; x < out_->width; ++x) {
     Sum& sum = gathered.sums[static_cast<std::size_t>(x)];
     std::uint64_t alpha = 255, red, green, blue;
     if (!opaque_ && sum.alpha != 0) {
@@ -136,13 +137,18 @@ void RowShrinker::Write(Gathered& gathered) {
     sum = {};
   }
   gathered.row = -1;
+  ++written_;
 }
 
-ShrunkPicture RowShrinker::Finish() {
+void RowShrinker::Flush() {
   for (Gathered& gathered : gathered_) {
     if (gathered.row >= 0) Write(gathered);
   }
-  return {std::move(out_), picture_};
+}
+
+ShrunkPicture RowShrinker::Finish() {
+  Flush();
+  return {std::move(*out_), picture_};
 }
 
 }  // namespace forms

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "forms/graphics/Raster.h"
@@ -36,9 +37,18 @@ class RowShrinker {
   // Row `y` of the picture (counted from the top), `picture.width` pixels. Rows come in order,
   // upwards or downwards; each output row is written once the last of its rows is in.
   void AddRow(int y, const std::uint32_t* pixels);
-  // Writes the output rows still being gathered and hands the raster over; output rows no
-  // picture row reached stay opaque black.
+  // Writes the output rows still being gathered; output rows no picture row reached stay
+  // opaque black.
+  void Flush();
+  // Flush, then hands the raster over.
   ShrunkPicture Finish();
+
+  // The raster being written, for a reader that takes its rows as they become final.
+  const std::shared_ptr<Raster>& Output() const { return out_; }
+  // How many output rows are written, counted from where the rows came in (the top, or the
+  // bottom for rows that come upwards): a written row does not change any more.
+  int RowsWritten() const { return written_; }
+  Size PictureSize() const { return picture_; }
 
  private:
   // Sums of channel values times the area they cover; the colours also weighted by alpha
@@ -60,7 +70,8 @@ class RowShrinker {
 
   Size picture_;
   bool opaque_;
-  Raster out_;
+  std::shared_ptr<Raster> out_;
+  int written_ = 0;
   std::vector<Sum> rowSums_;  // the row being added, averaged across
   Gathered gathered_[2];
 };
