@@ -62,20 +62,26 @@ class GatedBytes final : public ByteSource {
 };
 
 // The file's header is checked here, with every read it needs; its rows then decode on a
-// helper thread into the raster returned beside the decoding.
+// helper thread into the raster, one read a row as the gate lets them.
 struct Started {
+  Started(std::vector<std::uint8_t> file, std::shared_ptr<GatedBytes::Gate> gate)
+      : gate(std::move(gate)) {
+    this->gate->Allow(1000000);
+    auto pending = StartBmp(std::make_unique<GatedBytes>(std::move(file), this->gate), {});
+    this->gate->Allow(this->gate->Reads());  // the rows wait for the test
+    raster = pending->Rows().Output();
+    decoding = std::make_unique<RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
+  }
+  // A test that ends early must not leave the decoding waiting at the gate for ever.
+  ~Started() {
+    gate->Allow(1000000);
+    decoding.reset();
+  }
+
+  std::shared_ptr<GatedBytes::Gate> gate;
   std::shared_ptr<Raster> raster;
   std::unique_ptr<RasterDecoding> decoding;
 };
-Started Start(std::vector<std::uint8_t> file, const std::shared_ptr<GatedBytes::Gate>& gate) {
-  gate->Allow(1000000);
-  auto pending = StartBmp(std::make_unique<GatedBytes>(std::move(file), gate), {});
-  gate->Allow(gate->Reads());  // the rows wait for the test
-  Started started{pending->Rows().Output(), nullptr};
-  started.decoding =
-      std::make_unique<RasterDecoding>(started.raster, MakeRowDecoder(std::move(pending)));
-  return started;
-}
 
 constexpr int kWidth = 40, kHeight = 300;
 
@@ -84,7 +90,7 @@ constexpr int kWidth = 40, kHeight = 300;
 TEST(PendingRows, BottomUpBitmapRowsBecomeFinalTopRowFirst) {
   const Raster picture = test::GradientPicture(kWidth, kHeight);
   auto gate = std::make_shared<GatedBytes::Gate>();
-  Started started = Start(test::WriteBmp24(picture), gate);
+  Started started(test::WriteBmp24(picture), gate);
 
   gate->Allow(gate->Reads() + 30);  // a read a row
   const int final = started.decoding->WaitForRowsAtMost(30, 10s);
@@ -120,7 +126,7 @@ TEST(PendingRows, RunLengthBitmapShowsItsRowsOnlyWhenAllAreIn) {
   const auto file = test::WriteBmp(spec);
   const Raster whole = DecodeBmp(file);
   auto gate = std::make_shared<GatedBytes::Gate>();
-  Started started = Start(file, gate);
+  Started started(file, gate);
 
   gate->Allow(gate->Reads() + 1);  // one chunk of the stream: a good part of its rows
   EXPECT_EQ(started.decoding->WaitForRowsAtMost(1, 300ms), 0);
@@ -136,7 +142,7 @@ TEST(PendingRows, RunLengthBitmapShowsItsRowsOnlyWhenAllAreIn) {
 // read any further and nothing is left running.
 TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
   auto gate = std::make_shared<GatedBytes::Gate>();
-  Started started = Start(test::WriteBmp24(test::GradientPicture(kWidth, kHeight)), gate);
+  Started started(test::WriteBmp24(test::GradientPicture(kWidth, kHeight)), gate);
   const int headerReads = gate->Reads();
   gate->Allow(headerReads + 10);
   ASSERT_EQ(started.decoding->WaitForRowsAtMost(10, 10s), 10);
