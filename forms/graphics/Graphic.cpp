@@ -71,6 +71,11 @@ const Raster& TRasterGraphic::KeyedRaster() const {
 
 void TRasterGraphic::Draw(TCanvas& canvas, const TRect& dest) const {
   if (Empty()) return;
+  // A drawing that can be given up waits for a decoding still at work only until it is.
+  constexpr std::chrono::milliseconds kAskAgain{20};
+  while (decoding_ && decoding_->WaitForRowsAtMost(raster_->height, kAskAgain) < raster_->height) {
+    if (canvas.Cancelled()) return;
+  }
   canvas.StretchDraw(dest, Transparent() ? KeyedRaster() : *PixelData());
 }
 
