@@ -1,7 +1,7 @@
 // Tests of a bitmap decoded on a helper thread after its header was checked: the rows of a
 // bottom-up file still become final top row first, an RLE file (whose stream can only be read
 // bottom row first) shows no row until all are in, and a picture dropped while its file is
-// still being read stops reading it.
+// still being read stops reading it, and a drawing given up meanwhile does not wait for it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,11 +10,13 @@
 #include <mutex>
 #include <thread>
 
+#include "forms/graphics/Bitmap.h"
 #include "forms/graphics/RasterDecoding.h"
 #include "forms/graphics/codecs/BmpDecoder.h"
 #include "forms/graphics/codecs/ByteSource.h"
 #include "forms/graphics/codecs/PendingRows.h"
 #include "support/BmpWriter.h"
+#include "support/RecordingCanvas.h"
 #include "support/SmallPictures.h"
 
 namespace forms {
@@ -154,6 +156,53 @@ TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
   started.decoding.reset();
   open.join();
   EXPECT_LE(gate->Reads(), headerReads + 12);
+}
+
+// A drawing that cannot wait for the rows it needs (a picture drawn whole) gives up as soon as
+// its window goes: it does not wait for the decoding to end.
+TEST(PendingRows, ADrawingGivenUpDoesNotWaitForTheDecoding) {
+  class LoadedBitmap : public TBitmap {
+   public:
+    using TRasterGraphic::LoadRows;
+  };
+  class GivenUpCanvas : public test::RecordingCanvas {
+   public:
+    bool Cancelled() const override { return true; }
+  };
+  const auto file = test::WriteBmp24(test::GradientPicture(kWidth, kHeight));
+  auto gate = std::make_shared<GatedBytes::Gate>();
+  const int headerReads = Started(file, gate).gate->Reads();
+
+  gate = std::make_shared<GatedBytes::Gate>();
+  gate->Allow(headerReads);  // the rows wait for the test
+  LoadedBitmap bitmap;
+  bitmap.LoadRows(StartBmp(std::make_unique<GatedBytes>(file, gate), {}));
+  // Opened at the latest when the test ends, and after a while: a drawing that waits for the
+  // decoding then ends, and draws.
+  struct Opener {
+    std::shared_ptr<GatedBytes::Gate> gate;
+    std::thread late;
+    ~Opener() {
+      gate->Allow(1000000);
+      late.join();
+    }
+  } opener{gate, std::thread([gate] {
+             {
+               std::unique_lock lock(gate->mutex);
+               gate->changed.wait_for(lock, 5s, [&] { return gate->allowed >= 1000000; });
+             }
+             gate->Allow(1000000);
+           })};
+
+  GivenUpCanvas givenUp;
+  bitmap.Draw(givenUp, {0, 0, 10, 10});
+  EXPECT_TRUE(givenUp.Drawing().empty());
+  EXPECT_LT(gate->Reads(), headerReads + kHeight) << "the drawing waited for the decoding";
+
+  gate->Allow(1000000);
+  test::RecordingCanvas canvas;
+  bitmap.Draw(canvas, {0, 0, 10, 10});
+  EXPECT_EQ(canvas.lastRaster.height, kHeight);
 }
 
 }  // namespace
