@@ -13,9 +13,8 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const {
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
-  FileBytes file(fileName, kMaxPictureFileBytes, "bitmap file");
-  ShrunkPicture picture = DecodeBmp(file, JPEGDefaults.coverSize);
-  Replace({std::make_shared<const Raster>(std::move(picture.raster)), nullptr, picture.size});
+  LoadRows(StartBmp(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "bitmap file"),
+                    JPEGDefaults.coverSize));
 }
 
 Raster TBitmap::Decode(std::span<const std::uint8_t> data) const { return DecodeBmp(data); }

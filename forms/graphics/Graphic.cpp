@@ -2,6 +2,7 @@
 #include "forms/graphics/Graphic.h"
 
 #include "forms/FileSystem.h"
+#include "forms/graphics/codecs/PendingRows.h"
 
 namespace forms {
 
@@ -30,6 +31,14 @@ void TRasterGraphic::Replace(DecodedRaster decoded) {
   decoding_ = std::move(decoded.decoding);
   size_ = decoded.size;
   keyed_.reset();
+}
+
+void TRasterGraphic::LoadRows(std::unique_ptr<PendingRows> pending) {
+  const Size size = pending->PictureSize();
+  std::shared_ptr<Raster> raster = pending->Rows().Output();
+  auto decoding =
+      std::make_shared<const RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
+  Replace({std::move(raster), std::move(decoding), size});
 }
 
 const Raster* TRasterGraphic::PixelData() const {
@@ -62,6 +71,11 @@ const Raster& TRasterGraphic::KeyedRaster() const {
 
 void TRasterGraphic::Draw(TCanvas& canvas, const TRect& dest) const {
   if (Empty()) return;
+  // A drawing that can be given up waits for a decoding still at work only until it is.
+  constexpr std::chrono::milliseconds kAskAgain{20};
+  while (decoding_ && decoding_->WaitForRowsAtMost(raster_->height, kAskAgain) < raster_->height) {
+    if (canvas.Cancelled()) return;
+  }
   canvas.StretchDraw(dest, Transparent() ? KeyedRaster() : *PixelData());
 }
 

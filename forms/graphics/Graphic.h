@@ -15,6 +15,8 @@
 
 namespace forms {
 
+class PendingRows;
+
 // The largest picture file the library reads; a larger one raises EReadError.
 inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;
 
@@ -99,6 +101,9 @@ class TRasterGraphic : public TGraphic {
     copy.SetTransparent(Transparent());
   }
   void Replace(DecodedRaster decoded);
+  // Takes over a picture whose header has been checked: its rows are decoded on a helper
+  // thread (RasterDecoding), drawn as they become final, and stop when the picture goes.
+  void LoadRows(std::unique_ptr<PendingRows> pending);
 
  private:
   // The raster with its bottom-left colour made transparent, made on first use.

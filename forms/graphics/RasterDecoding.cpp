@@ -21,22 +21,24 @@ RasterDecoding::~RasterDecoding() {
 }
 
 void RasterDecoding::Run() {
+  const bool topRowFirst = decoder_->TopRowFirst();
   int row = 0;
   try {
     while (row < height_ && !stop_.load(std::memory_order_relaxed)) {
       const int next = decoder_->DecodeRows(*raster_, row);
       if (next <= row) break;  // a decoder that makes no progress would loop for ever
       row = std::min(next, height_);
-      Publish(row);
+      if (topRowFirst) Publish(row);
     }
   } catch (...) {
     // Set-up errors were raised before this thread started; what fails now is the data
     // itself, and the picture shows what decoded.
   }
   if (stop_.load(std::memory_order_relaxed)) return;  // the picture is being dropped
-  const auto width = static_cast<std::size_t>(raster_->width);
-  std::fill(raster_->pixels.begin() + static_cast<std::ptrdiff_t>(width * row),
-            raster_->pixels.end(), kUndecodedPixel);
+  // The rows not written: below the last one written, or above it when written bottom first.
+  const auto width = static_cast<std::ptrdiff_t>(raster_->width);
+  const auto undecodedFrom = raster_->pixels.begin() + width * (topRowFirst ? row : 0);
+  std::fill(undecodedFrom, undecodedFrom + width * (height_ - row), kUndecodedPixel);
   decoder_.reset();  // the decoder's memory (a file, libjpeg's state) goes at once
   Publish(height_);
 }

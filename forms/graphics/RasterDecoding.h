@@ -13,13 +13,18 @@
 
 namespace forms {
 
-// What writes a raster's rows, a few at a time, from the top down.
+// What writes a raster's rows, a few at a time, from the top down (or from the bottom up).
 class RowDecoder {
  public:
   virtual ~RowDecoder() = default;
   // Writes rows from `firstRow` on (at least one, while rows are left) and returns the row
-  // after the last one written. Throws when the rest of the data cannot be decoded.
+  // after the last one written. Throws when the rest of the data cannot be decoded. Rows are
+  // counted in the order the decoder writes them: from the bottom when it writes bottom first.
   virtual int DecodeRows(Raster& raster, int firstRow) = 0;
+  // Whether the rows are written top row first, so that each becomes final as it is written.
+  // Rows written bottom first (a picture stored upside down) become final all together, once
+  // the last of them is written.
+  virtual bool TopRowFirst() const { return true; }
 };
 
 // Rows a decoder could not write (its data failed after the picture's set-up): mid grey, as a

@@ -13,9 +13,8 @@ std::unique_ptr<TGraphic> TWICImage::Clone() const {
 }
 
 void TWICImage::LoadFromFile(const std::string& fileName) {
-  FileBytes file(fileName, kMaxPictureFileBytes, "TIFF file");
-  ShrunkPicture picture = DecodeTiff(file, JPEGDefaults.coverSize);
-  Replace({std::make_shared<const Raster>(std::move(picture.raster)), nullptr, picture.size});
+  LoadRows(StartTiff(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "TIFF file"),
+                     JPEGDefaults.coverSize));
 }
 
 Raster TWICImage::Decode(std::span<const std::uint8_t> data) const { return DecodeTiff(data); }

@@ -335,6 +335,11 @@ ShrunkPicture DecodeTiff(ByteSource& file, Size cover) {
           swap ? Size{stored.height, stored.width} : stored};
 }
 
+// The component decodes the picture in one call, before anything can be shown of it.
+std::unique_ptr<PendingRows> StartTiff(std::unique_ptr<ByteSource> file, Size cover) {
+  return AlreadyDecoded(DecodeTiff(*file, cover));
+}
+
 Raster DecodePng(std::span<const std::uint8_t> file) {
   CheckPngLayout(file);
   return Decode(file, GUID_ContainerFormatPng, "PNG");

@@ -2,6 +2,8 @@
 #include "forms/graphics/codecs/BmpDecoder.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "forms/graphics/codecs/DibHeader.h"
 #include "forms/graphics/codecs/DibRle.h"
 #include "forms/graphics/codecs/DibRows.h"
+#include "forms/graphics/codecs/PendingRows.h"
 #include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
@@ -52,74 +55,78 @@ bool AnyTranslucent(const Raster& raster) {
                      [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
 }
 
-// A DIB at `start` in `source`: its header, palette and the place of its pixels.
-class DibReader {
+// A DIB at `start` in `source` whose header, palette and the place of its pixels have been
+// read and checked, its rows still to decode. Rows of uncompressed pixels are read top row
+// first, also from a bottom-up file (through the source's window backwards), so that they are
+// final as they come; an RLE stream can only be read in its order, bottom row first.
+class PendingDib final : public PendingRows {
  public:
   // Everything a header, its masks and a palette can take: the rest is pixels.
   static constexpr std::uint64_t kHeadBytes = 64 * 1024;
 
-  DibReader(ByteSource& source, std::uint64_t start, DibKind kind, std::uint64_t givenOffset)
-      : source_(source), start_(start), kind_(kind) {
+  // `owned`, if any, is `source`, kept for as long as the rows are decoded.
+  PendingDib(std::unique_ptr<ByteSource> owned, ByteSource& source, std::uint64_t start,
+             DibKind kind, std::uint64_t givenOffset, Size cover)
+      : owned_(std::move(owned)), source_(source), kind_(kind) {
     const auto head = source.BytesUpTo(start, kHeadBytes);
     head_.assign(head.begin(), head.end());
     const ByteReader in(head_, "bitmap");
     h_ = ParseDibHeader(in, kind);
     const std::uint64_t dibSize = source.Size() - start;
-    offset_ = ChoosePixelOffset(dibSize, h_, givenOffset);
-    palette_ = ReadPalette(in, h_, offset_);
+    at_ = start + ChoosePixelOffset(dibSize, h_, givenOffset);
+    palette_ = ReadPalette(in, h_, at_ - start);
+    if (h_.IsRle()) {
+      rows_.emplace(Size{h_.width, h_.height}, cover, false);
+      rle_.emplace(source_, at_, source_.Size() - at_, h_.bitCount, palette_, h_.width, h_.height,
+                   *rows_);
+      rows_->Output()->hasAlpha = true;  // pixels the stream never reaches are transparent
+    } else {
+      StartUncompressed(cover);
+    }
   }
 
-  ShrunkPicture Decode(Size cover) {
-    ShrunkPicture picture = h_.IsRle() ? DecodeRleRows(cover) : DecodeUncompressedRows(cover);
-    picture.raster.hasAlpha = AnyTranslucent(picture.raster);
-    return picture;
+  bool DecodeMore() override {
+    if (rle_) return rle_->DecodeMore();
+    const int stored = h_.topDown ? next_ : h_.height - 1 - next_;
+    converter_->Convert(source_.Bytes(at_ + stride_ * stored, converter_->RowBytes()).data(),
+                        pixels_.data(), alphaUsed_);
+    if (masked_) {
+      const auto mask = source_.Bytes(maskAt_ + maskStride_ * stored, (h_.width + 7) / 8);
+      ApplyAndMaskRow(mask.data(), pixels_.data(), h_.width);
+    }
+    rows_->AddRow(next_, pixels_.data());
+    return ++next_ < h_.height;
   }
+
+  RowShrinker& Rows() override { return *rows_; }
+  bool TopRowFirst() const override { return !rle_; }
 
  private:
-  ShrunkPicture DecodeRleRows(Size cover) {
-    RowShrinker rows({h_.width, h_.height}, cover, false);
-    const std::uint64_t at = start_ + offset_;
-    DecodeRle(source_, at, source_.Size() - at, h_.bitCount, palette_, h_.width, h_.height, rows);
-    return rows.Finish();
-  }
-
-  ShrunkPicture DecodeUncompressedRows(Size cover) {
+  void StartUncompressed(Size cover) {
     // Checked before the raster is allocated, so a tiny file cannot claim a huge picture.
-    const std::uint64_t at = start_ + offset_;
     const std::uint64_t needed = DibRowBytesNeeded(h_);
-    if (!source_.Has(at, needed)) {
+    if (!source_.Has(at_, needed)) {
       throw EInvalidGraphic("bitmap pixel data is truncated: " + std::to_string(h_.width) + "x" +
                             std::to_string(h_.height) + " pixels need " + std::to_string(needed) +
-                            " bytes, " + std::to_string(source_.Size() - at) + " are left");
+                            " bytes, " + std::to_string(source_.Size() - at_) + " are left");
     }
-    const DibRowConverter converter(h_, palette_);
-    const bool alphaUsed = converter.HasAlphaField() && AnyAlpha(converter, at);
-    const bool masked = kind_ == DibKind::IconMask && !alphaUsed;
-    RowShrinker rows({h_.width, h_.height}, cover, !alphaUsed && !masked);
-    const std::uint64_t stride = DibStride(h_.width, h_.bitCount);
-    const std::uint64_t maskAt = at + stride * h_.height;
-    const std::uint64_t maskStride = DibStride(h_.width, 1);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(h_.width));
-    // In the order the rows are stored: the file is read from front to back.
-    for (int r = 0; r < h_.height; ++r) {
-      converter.Convert(source_.Bytes(at + stride * r, converter.RowBytes()).data(), pixels.data(),
-                        alphaUsed);
-      if (masked) {
-        const auto mask = source_.Bytes(maskAt + maskStride * r, (h_.width + 7) / 8);
-        ApplyAndMaskRow(mask.data(), pixels.data(), h_.width);
-      }
-      rows.AddRow(h_.topDown ? r : h_.height - 1 - r, pixels.data());
-    }
-    return rows.Finish();
+    converter_.emplace(h_, palette_);
+    stride_ = DibStride(h_.width, h_.bitCount);
+    alphaUsed_ = converter_->HasAlphaField() && AnyAlpha();
+    masked_ = kind_ == DibKind::IconMask && !alphaUsed_;
+    maskAt_ = at_ + stride_ * h_.height;
+    maskStride_ = DibStride(h_.width, 1);
+    pixels_.resize(static_cast<std::size_t>(h_.width));
+    rows_.emplace(Size{h_.width, h_.height}, cover, !alphaUsed_ && !masked_);
+    rows_->Output()->hasAlpha = alphaUsed_ || masked_;
   }
 
   // Whether any pixel's alpha field is non-zero; read up to the first that is.
-  bool AnyAlpha(const DibRowConverter& converter, std::uint64_t at) {
-    const std::uint64_t stride = DibStride(h_.width, h_.bitCount);
+  bool AnyAlpha() {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(h_.width));
     for (int r = 0; r < h_.height; ++r) {
-      converter.Convert(source_.Bytes(at + stride * r, converter.RowBytes()).data(), pixels.data(),
-                        true);
+      converter_->Convert(source_.Bytes(at_ + stride_ * r, converter_->RowBytes()).data(),
+                          pixels.data(), true);
       if (std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24; })) {
         return true;
       }
@@ -127,17 +134,37 @@ class DibReader {
     return false;
   }
 
+  const std::unique_ptr<ByteSource> owned_;
   ByteSource& source_;
-  const std::uint64_t start_;
   const DibKind kind_;
   std::vector<std::uint8_t> head_;
   DibHeader h_;
-  std::uint64_t offset_ = 0;
+  std::uint64_t at_ = 0;  // where the pixels start in the source
   std::vector<std::uint32_t> palette_;
+  std::optional<RowShrinker> rows_;
+  // RLE pixels.
+  std::optional<RleRows> rle_;
+  // Uncompressed pixels.
+  std::optional<DibRowConverter> converter_;
+  std::uint64_t stride_ = 0;
+  bool alphaUsed_ = false;
+  bool masked_ = false;
+  std::uint64_t maskAt_ = 0;
+  std::uint64_t maskStride_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  int next_ = 0;  // the next row to decode, counted from the top
 };
 
-// The DIB after the file header of a .bmp file.
-ShrunkPicture DecodeBmpFile(ByteSource& file, Size cover) {
+// Decodes the rows of `pending` here; the raster's transparency is then known exactly.
+ShrunkPicture DecodeHere(PendingDib& pending) {
+  ShrunkPicture picture = DecodeRowsLeft(pending);
+  picture.raster.hasAlpha = AnyTranslucent(picture.raster);
+  return picture;
+}
+
+// Checks the file header of a .bmp file and starts its DIB.
+std::unique_ptr<PendingDib> StartBmpFile(std::unique_ptr<ByteSource> owned, ByteSource& file,
+                                         Size cover) {
   if (file.Size() < 2 || file.Bytes(0, 2)[0] != 'B' || file.Bytes(0, 2)[1] != 'M') {
     throw EInvalidGraphic("not a bitmap file: the 'BM' signature is missing");
   }
@@ -145,26 +172,36 @@ ShrunkPicture DecodeBmpFile(ByteSource& file, Size cover) {
   const std::uint32_t pixelOffset = ByteReader(header, "bitmap file").U32(10);
   // An offset inside the file header itself is nonsense; 0 lets the DIB decoder compute it.
   const std::uint64_t inDib = pixelOffset > kFileHeaderSize ? pixelOffset - kFileHeaderSize : 0;
-  return DibReader(file, kFileHeaderSize, DibKind::Plain, inDib).Decode(cover);
+  return std::make_unique<PendingDib>(std::move(owned), file, kFileHeaderSize, DibKind::Plain,
+                                      inDib, cover);
 }
 
 }  // namespace
 
 Raster DecodeDib(std::span<const std::uint8_t> dib, DibKind kind, std::size_t pixelOffset) {
   MemoryBytes source(dib, "bitmap");
-  return DibReader(source, 0, kind, pixelOffset).Decode({}).raster;
+  PendingDib pending(nullptr, source, 0, kind, pixelOffset, {});
+  return DecodeHere(pending).raster;
 }
 
 ShrunkPicture DecodeDib(std::span<const std::uint8_t> dib, DibKind kind, Size cover) {
   MemoryBytes source(dib, "bitmap");
-  return DibReader(source, 0, kind, 0).Decode(cover);
+  PendingDib pending(nullptr, source, 0, kind, 0, cover);
+  return DecodeHere(pending);
 }
 
 Raster DecodeBmp(std::span<const std::uint8_t> file) {
   MemoryBytes source(file, "bitmap file");
-  return DecodeBmpFile(source, {}).raster;
+  return DecodeHere(*StartBmpFile(nullptr, source, {})).raster;
 }
 
-ShrunkPicture DecodeBmp(ByteSource& file, Size cover) { return DecodeBmpFile(file, cover); }
+ShrunkPicture DecodeBmp(ByteSource& file, Size cover) {
+  return DecodeHere(*StartBmpFile(nullptr, file, cover));
+}
+
+std::unique_ptr<PendingRows> StartBmp(std::unique_ptr<ByteSource> file, Size cover) {
+  ByteSource& source = *file;
+  return StartBmpFile(std::move(file), source, cover);
+}
 
 }  // namespace forms

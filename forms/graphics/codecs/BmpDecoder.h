@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "forms/graphics/Raster.h"
 #include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/PendingRows.h"
 #include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
@@ -21,6 +23,11 @@ Raster DecodeBmp(std::span<const std::uint8_t> file);
 // row of the picture is held at once, and the raster is at most `cover` (ShrunkSize). The
 // file's size in the result is the picture's own.
 ShrunkPicture DecodeBmp(ByteSource& file, Size cover);
+
+// The same for a .bmp file whose rows are decoded later (PendingRows): the file and every
+// header is read and checked here, raising what DecodeBmp raises for them. The raster's
+// transparency is set where the picture may have transparent pixels, before they are decoded.
+std::unique_ptr<PendingRows> StartBmp(std::unique_ptr<ByteSource> file, Size cover);
 
 // How a bare DIB (info header, palette, pixels; no file header) is laid out.
 enum class DibKind {

@@ -127,10 +127,10 @@ class JpegRows : public RowDecoder {
       band_.resize(static_cast<std::size_t>(scaled_.width) * kRowsPerStep);
     }
     // A band may end no output row where the scale leaves many rows for each.
-    while (shrinker_->WrittenRows() <= firstRow) {
+    while (shrinker_->RowsWritten() <= firstRow) {
       const int next = static_cast<int>(reader_.Info().output_scanline);
       if (next >= scaled_.height) {
-        shrinker_->WriteGathered();
+        shrinker_->Flush();
         break;
       }
       const int endRow = std::min(next + kRowsPerStep, scaled_.height);
@@ -139,7 +139,7 @@ class JpegRows : public RowDecoder {
         shrinker_->AddRow(y, band_.data() + static_cast<std::size_t>(y - next) * scaled_.width);
       }
     }
-    return shrinker_->WrittenRows();
+    return shrinker_->RowsWritten();
   }
 
  private:

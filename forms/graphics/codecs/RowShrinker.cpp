@@ -24,10 +24,6 @@ std::uint64_t Overlap(std::int64_t from, std::int64_t pictureSide, std::int64_t 
   return end > start ? static_cast<std::uint64_t>(end - start) : 0;
 }
 
-}  // namespace
-
-namespace {
-
 Raster MakeShrunkRaster(Size picture, Size cover) {
   CheckRasterSize(picture.width, picture.height);
   const Size size = ShrunkSize(picture, cover);
@@ -37,31 +33,34 @@ Raster MakeShrunkRaster(Size picture, Size cover) {
 }  // namespace
 
 RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
-    : picture_(picture), opaque_(opaque), own_(MakeShrunkRaster(picture, cover)), out_(own_) {
+    : picture_(picture),
+      opaque_(opaque),
+      own_(std::make_shared<Raster>(MakeShrunkRaster(picture, cover))),
+      out_(own_.get()) {
   PrepareSums();
 }
 
 RowShrinker::RowShrinker(Size picture, bool opaque, Raster& target)
-    : picture_(picture), opaque_(opaque), out_(target) {
+    : picture_(picture), opaque_(opaque), out_(&target) {
   CheckRasterSize(picture.width, picture.height);
   PrepareSums();
 }
 
 void RowShrinker::PrepareSums() {
-  if (Size{out_.width, out_.height} == picture_) return;  // the rows are copied as they are
-  rowSums_.resize(static_cast<std::size_t>(out_.width));
+  if (Size{out_->width, out_->height} == picture_) return;  // the rows are copied as they are
+  rowSums_.resize(static_cast<std::size_t>(out_->width));
   for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
 }
 
 void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
   if (rowSums_.empty()) {
-    std::memcpy(&out_.At(0, y), pixels, static_cast<std::size_t>(out_.width) * 4);
+    std::memcpy(&out_->At(0, y), pixels, static_cast<std::size_t>(out_->width) * 4);
     ++written_;
     return;
   }
   SumRow(pixels);
   // The output rows row y reaches into: one, or two where it straddles their edge.
-  const std::int64_t h = picture_.height, out = out_.height;
+  const std::int64_t h = picture_.height, out = out_->height;
   const int first = static_cast<int>(std::int64_t{y} * out / h);
   const int last = static_cast<int>((std::int64_t{y + 1} * out - 1) / h);
   // Rows gathered that row y does not reach are complete: the rows come in order.
@@ -87,7 +86,7 @@ void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) 
 
 void RowShrinker::SumRow(const std::uint32_t* pixels) {
   std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
-  const std::int64_t w = picture_.width, out = out_.width;
+  const std::int64_t w = picture_.width, out = out_->width;
   // Picture pixel x spans [x * out, x * out + out); output pixel o ends at (o + 1) * w. As
   // out <= w, a picture pixel reaches into two output pixels at most.
   std::size_t o = 0;
@@ -133,9 +132,9 @@ RowShrinker::Gathered& RowShrinker::Row(int row) {
 }
 
 void RowShrinker::Write(Gathered& gathered) {
-  std::uint32_t* target = &out_.At(0, gathered.row);
+  std::uint32_t* target = &out_->At(0, gathered.row);
   const std::uint64_t area = std::uint64_t(picture_.width) * std::uint64_t(picture_.height);
-  for (int x = 0; x < out_.width; ++x) {
+  for (int x = 0; x < out_->width; ++x) {
     Sum& sum = gathered.sums[static_cast<std::size_t>(x)];
     std::uint64_t alpha = 255, red, green, blue;
     if (!opaque_ && sum.alpha != 0) {
@@ -156,15 +155,15 @@ void RowShrinker::Write(Gathered& gathered) {
   ++written_;
 }
 
-void RowShrinker::WriteGathered() {
+void RowShrinker::Flush() {
   for (Gathered& gathered : gathered_) {
     if (gathered.row >= 0) Write(gathered);
   }
 }
 
 ShrunkPicture RowShrinker::Finish() {
-  WriteGathered();
-  return {std::move(out_), picture_};
+  Flush();
+  return {std::move(*out_), picture_};
 }
 
 }  // namespace forms

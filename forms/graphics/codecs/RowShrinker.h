@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "forms/graphics/Raster.h"
@@ -34,20 +35,25 @@ class RowShrinker {
   RowShrinker(Size picture, Size cover, bool opaque);
   // Writes into `target` instead of a raster of its own: for a picture drawn while its rows
   // come in. `target` has the ShrunkSize of the picture at some cover, its pixels allocated,
-  // and outlives the shrinker; WriteGathered ends the picture instead of Finish.
+  // and outlives the shrinker; Flush ends the picture instead of Finish.
   RowShrinker(Size picture, bool opaque, Raster& target);
 
   // Row `y` of the picture (counted from the top), `picture.width` pixels. Rows come in order,
   // upwards or downwards; each output row is written once the last of its rows is in.
   void AddRow(int y, const std::uint32_t* pixels);
-  // Writes the output rows still being gathered and hands the raster over; output rows no
-  // picture row reached stay opaque black.
+  // Writes the output rows still being gathered; output rows no picture row reached stay
+  // opaque black.
+  void Flush();
+  // Flush, then hands the raster over.
   ShrunkPicture Finish();
-  // Writes the output rows still being gathered.
-  void WriteGathered();
-  // How many output rows are written; with the rows coming downwards, the rows from the top
-  // that are final.
-  int WrittenRows() const { return written_; }
+
+  // The raster being written, for a reader that takes its rows as they become final; null
+  // for a shrinker writing into a target.
+  const std::shared_ptr<Raster>& Output() const { return own_; }
+  // How many output rows are written, counted from where the rows came in (the top, or the
+  // bottom for rows that come upwards): a written row does not change any more.
+  int RowsWritten() const { return written_; }
+  Size PictureSize() const { return picture_; }
 
  private:
   // Sums of channel values times the area they cover; the colours also weighted by alpha
@@ -70,8 +76,8 @@ class RowShrinker {
 
   Size picture_;
   bool opaque_;
-  Raster own_;  // the raster written, unless the shrinker writes into a target
-  Raster& out_;
+  std::shared_ptr<Raster> own_;  // the raster written, unless the shrinker writes into a target
+  Raster* out_;
   int written_ = 0;
   std::vector<Sum> rowSums_;  // the row being added, averaged across
   Gathered gathered_[2];

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "forms/Exceptions.h"
+#include "forms/graphics/codecs/PendingRows.h"
 #include "forms/graphics/codecs/TiffLibrary.h"
 
 namespace forms {
@@ -181,88 +183,137 @@ bool StoredRightToLeft(std::uint16_t orientation) {
          orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
 }
 
-// Every stored row through libtiff's own conversion for the image's kind of pixels.
-void ReadRowByRow(const TiffLibrary& tiff, TIFF* tif, TIFFRGBAImage& image, bool hasAlpha,
-                  const ErrorLog& log, RowShrinker& rows) {
-  const std::uint32_t width = image.width, height = image.height;
-  std::vector<std::uint8_t> stored(static_cast<std::size_t>(tiff.ScanlineSize64(tif)));
-  std::vector<std::uint32_t> pixels(width);
-  const bool bottomUp = StoredBottomUp(image.orientation);
-  const bool mirrored = StoredRightToLeft(image.orientation);
-  for (std::uint32_t row = 0; row < height; ++row) {
-    if (tiff.ReadScanline(tif, stored.data(), row, 0) < 0) {
-      Fail(log, "the picture data could not be read");
-    }
-    image.put.contig(&image, pixels.data(), 0, row, width, 1, 0, 0, stored.data());
-    if (mirrored) std::reverse(pixels.begin(), pixels.end());
-    ConvertPixels(pixels, hasAlpha);
-    const int y = static_cast<int>(row);
-    rows.AddRow(bottomUp ? static_cast<int>(height) - 1 - y : y, pixels.data());
-  }
-}
-
 struct ImageEnder {
   void operator()(TIFFRGBAImage* image) const { Tiff()->RGBAImageEnd(image); }
 };
 
-}  // namespace
+// A TIFF file whose header and image set-up libtiff has checked, its rows still to decode.
+// Stripped images of interleaved samples are converted a stored row at a time (even a single
+// huge compressed strip), others a band of whole strips or rows of tiles at a time (libtiff
+// decodes those whole anyway).
+class PendingTiff final : public PendingRows {
+ public:
+  // `owned`, if any, is `source`, kept for as long as the rows are decoded.
+  PendingTiff(const TiffLibrary& tiff, std::unique_ptr<ByteSource> owned, ByteSource& source,
+              Size cover)
+      : tiff_(tiff), owned_(std::move(owned)), file_{source, 0}, tif_(Open(tiff, file_, log_)) {
+    std::uint32_t width = 0, height = 0;
+    if (!tiff.GetField(tif_.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !tiff.GetField(tif_.get(), TIFFTAG_IMAGELENGTH, &height)) {
+      Fail(log_, "the picture has no size");
+    }
+    CheckRasterSize(width, height);
+    char reason[1024] = {};
+    if (!tiff.RGBAImageOK(tif_.get(), reason)) {
+      throw EInvalidGraphic(std::string("TIFF: ") + reason);
+    }
+    if (!tiff.RGBAImageBegin(&image_, tif_.get(), 1, reason)) {
+      throw EInvalidGraphic(std::string("TIFF: ") + reason);
+    }
+    ender_.reset(&image_);
+    image_.req_orientation = ORIENTATION_TOPLEFT;
+    hasAlpha_ = HasAlpha(tiff, tif_.get());
+    bottomUp_ = StoredBottomUp(image_.orientation);
+    rows_.emplace(Size{static_cast<int>(width), static_cast<int>(height)}, cover, !hasAlpha_);
+    rows_->Output()->hasAlpha = hasAlpha_;
+    if (ConvertsRowByRow(tiff, tif_.get(), image_)) {
+      stored_.resize(static_cast<std::size_t>(tiff.ScanlineSize64(tif_.get())));
+      pixels_.resize(width);
+      mirrored_ = StoredRightToLeft(image_.orientation);
+    } else {
+      bandRows_ = BandRows(tiff, tif_.get(), width, height);
+      band_.resize(static_cast<std::size_t>(bandRows_) * width);
+    }
+  }
+  bool DecodeMore() override {
+    if (bandRows_ == 0) {
+      DecodeStoredRow();
+      ++next_;
+    } else {
+      next_ += DecodeBand();
+    }
+    return next_ < image_.height;
+  }
 
-ShrunkPicture DecodeTiff(ByteSource& source, Size cover) {
+  RowShrinker& Rows() override { return *rows_; }
+  bool TopRowFirst() const override { return !bottomUp_; }
+
+ private:
+  // Row `next_` as stored, through libtiff's own conversion for the image's kind of pixels.
+  void DecodeStoredRow() {
+    const std::uint32_t width = image_.width;
+    if (tiff_.ReadScanline(tif_.get(), stored_.data(), next_, 0) < 0) {
+      Fail(log_, "the picture data could not be read");
+    }
+    image_.put.contig(&image_, pixels_.data(), 0, next_, width, 1, 0, 0, stored_.data());
+    if (mirrored_) std::reverse(pixels_.begin(), pixels_.end());
+    ConvertPixels(pixels_, hasAlpha_);
+    AddStoredRow(next_, pixels_.data());
+  }
+
+  // The band of rows stored from `next_` on; returns how many rows it holds. libtiff turns
+  // each band upright, so a bottom-up band's last row is the first stored one: its rows go to
+  // the shrinker from the end.
+  std::uint32_t DecodeBand() {
+    const std::uint32_t width = image_.width;
+    const std::uint32_t count = std::min(bandRows_, image_.height - next_);
+    image_.row_offset = static_cast<int>(next_);
+    image_.col_offset = 0;
+    if (!tiff_.RGBAImageGet(&image_, band_.data(), width, count)) {
+      Fail(log_, "the picture data could not be read");
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t bandRow = bottomUp_ ? count - 1 - i : i;
+      const std::span<std::uint32_t> pixels(band_.data() + std::size_t{bandRow} * width, width);
+      ConvertPixels(pixels, hasAlpha_);
+      AddStoredRow(next_ + i, pixels.data());
+    }
+    return count;
+  }
+
+  void AddStoredRow(std::uint32_t stored, const std::uint32_t* pixels) {
+    const int y = static_cast<int>(stored);
+    rows_->AddRow(bottomUp_ ? static_cast<int>(image_.height) - 1 - y : y, pixels);
+  }
+
+  const TiffLibrary& tiff_;
+  const std::unique_ptr<ByteSource> owned_;
+  SourceFile file_;
+  ErrorLog log_{};
+  TiffPtr tif_;
+  TIFFRGBAImage image_{};
+  std::unique_ptr<TIFFRGBAImage, ImageEnder> ender_;  // ends the image before the file closes
+  bool hasAlpha_ = false;
+  bool bottomUp_ = false;
+  bool mirrored_ = false;
+  std::optional<RowShrinker> rows_;
+  std::uint32_t next_ = 0;  // the next stored row
+  // Row by row.
+  std::vector<std::uint8_t> stored_;
+  std::vector<std::uint32_t> pixels_;
+  // Band by band.
+  std::uint32_t bandRows_ = 0;
+  PixelBuffer band_;
+};
+
+const TiffLibrary& LoadedTiff() {
   const TiffLibrary* const tiff = Tiff();
   if (!tiff) {
     throw EInvalidGraphic("TIFF: the TIFF library (" ORVANTA_TIFF_SONAME ") cannot be loaded");
   }
-  SourceFile file{source, 0};
-  ErrorLog log{};
-  TiffPtr tif = Open(*tiff, file, log);
-  std::uint32_t width = 0, height = 0;
-  if (!tiff->GetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-      !tiff->GetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
-    Fail(log, "the picture has no size");
-  }
-  CheckRasterSize(width, height);
-  char reason[1024] = {};
-  if (!tiff->RGBAImageOK(tif.get(), reason)) {
-    throw EInvalidGraphic(std::string("TIFF: ") + reason);
-  }
-  TIFFRGBAImage image{};
-  if (!tiff->RGBAImageBegin(&image, tif.get(), 1, reason)) {
-    throw EInvalidGraphic(std::string("TIFF: ") + reason);
-  }
-  const std::unique_ptr<TIFFRGBAImage, ImageEnder> ender(&image);
-  image.req_orientation = ORIENTATION_TOPLEFT;
-  const bool hasAlpha = HasAlpha(*tiff, tif.get());
-  const bool bottomUp = StoredBottomUp(image.orientation);
-  const int w = static_cast<int>(width), h = static_cast<int>(height);
-  RowShrinker rows({w, h}, cover, !hasAlpha);
-  if (ConvertsRowByRow(*tiff, tif.get(), image)) {
-    ReadRowByRow(*tiff, tif.get(), image, hasAlpha, log, rows);
-    ShrunkPicture picture = rows.Finish();
-    picture.raster.hasAlpha = hasAlpha;
-    return picture;
-  }
-  const std::uint32_t bandRows = BandRows(*tiff, tif.get(), width, height);
-  PixelBuffer band(static_cast<std::size_t>(bandRows) * width);
-  // Bands in the order they are stored. libtiff turns each band upright, so a bottom-up
-  // band's last row is the first stored one: its rows go to the shrinker from the end.
-  for (std::uint32_t first = 0; first < height; first += bandRows) {
-    const std::uint32_t count = std::min(bandRows, height - first);
-    image.row_offset = static_cast<int>(first);
-    image.col_offset = 0;
-    if (!tiff->RGBAImageGet(&image, band.data(), width, count)) {
-      Fail(log, "the picture data could not be read");
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint32_t bandRow = bottomUp ? count - 1 - i : i;
-      const std::span<std::uint32_t> pixels(band.data() + std::size_t{bandRow} * width, width);
-      ConvertPixels(pixels, hasAlpha);
-      const int stored = static_cast<int>(first + i);
-      rows.AddRow(bottomUp ? h - 1 - stored : stored, pixels.data());
-    }
-  }
-  ShrunkPicture picture = rows.Finish();
-  picture.raster.hasAlpha = hasAlpha;
-  return picture;
+  return *tiff;
+}
+
+}  // namespace
+
+ShrunkPicture DecodeTiff(ByteSource& source, Size cover) {
+  PendingTiff pending(LoadedTiff(), nullptr, source, cover);
+  return DecodeRowsLeft(pending);
+}
+
+std::unique_ptr<PendingRows> StartTiff(std::unique_ptr<ByteSource> file, Size cover) {
+  ByteSource& source = *file;
+  return std::make_unique<PendingTiff>(LoadedTiff(), std::move(file), source, cover);
 }
 
 Raster DecodeTiff(std::span<const std::uint8_t> file) {

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "forms/graphics/Raster.h"
 #include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/PendingRows.h"
 #include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
@@ -21,5 +23,9 @@ Raster DecodeTiff(std::span<const std::uint8_t> file);
 // row of tiles, or fewer rows of a very large strip) into a raster of at most `cover`
 // (ShrunkSize). The size in the result is the picture's own.
 ShrunkPicture DecodeTiff(ByteSource& file, Size cover);
+
+// The same for a file whose rows are decoded later (PendingRows): the file is opened and its
+// header and the image's set-up checked here, raising what DecodeTiff raises for them.
+std::unique_ptr<PendingRows> StartTiff(std::unique_ptr<ByteSource> file, Size cover);
 
 }  // namespace forms

@@ -1,0 +1,209 @@
+// Tests of a bitmap decoded on a helper thread after its header was checked: the rows of a
+// bottom-up file still become final top row first, an RLE file (whose stream can only be read
+// bottom row first) shows no row until all are in, and a picture dropped while its file is
+// still being read stops reading it, and a drawing given up meanwhile does not wait for it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "forms/graphics/Bitmap.h"
+#include "forms/graphics/RasterDecoding.h"
+#include "forms/graphics/codecs/BmpDecoder.h"
+#include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/PendingRows.h"
+#include "support/BmpWriter.h"
+#include "support/RecordingCanvas.h"
+#include "support/SmallPictures.h"
+
+namespace forms {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A file in memory whose reads stop at a gate: the test lets through as many as it wants,
+// and counts them.
+class GatedBytes final : public ByteSource {
+ public:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int allowed = 0;
+    int reads = 0;
+    void Allow(int reads) {
+      {
+        const std::lock_guard lock(mutex);
+        allowed = reads;
+      }
+      changed.notify_all();
+    }
+    int Reads() {
+      const std::lock_guard lock(mutex);
+      return reads;
+    }
+  };
+
+  GatedBytes(std::vector<std::uint8_t> data, std::shared_ptr<Gate> gate)
+      : ByteSource("bitmap file"), data_(std::move(data)), gate_(std::move(gate)) {}
+  std::uint64_t Size() const override { return data_.size(); }
+  std::size_t CopyTo(std::uint64_t, std::span<std::uint8_t>) override { return 0; }
+
+ private:
+  std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
+    std::unique_lock lock(gate_->mutex);
+    gate_->changed.wait(lock, [&] { return gate_->reads < gate_->allowed; });
+    ++gate_->reads;
+    return std::span<const std::uint8_t>(data_).subspan(static_cast<std::size_t>(offset), count);
+  }
+
+  std::vector<std::uint8_t> data_;
+  std::shared_ptr<Gate> gate_;
+};
+
+// The file's header is checked here, with every read it needs; its rows then decode on a
+// helper thread into the raster, one read a row as the gate lets them.
+struct Started {
+  Started(std::vector<std::uint8_t> file, std::shared_ptr<GatedBytes::Gate> gate)
+      : gate(std::move(gate)) {
+    this->gate->Allow(1000000);
+    auto pending = StartBmp(std::make_unique<GatedBytes>(std::move(file), this->gate), {});
+    this->gate->Allow(this->gate->Reads());  // the rows wait for the test
+    raster = pending->Rows().Output();
+    decoding = std::make_unique<RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
+  }
+  // A test that ends early must not leave the decoding waiting at the gate for ever.
+  ~Started() {
+    gate->Allow(1000000);
+    decoding.reset();
+  }
+
+  std::shared_ptr<GatedBytes::Gate> gate;
+  std::shared_ptr<Raster> raster;
+  std::unique_ptr<RasterDecoding> decoding;
+};
+
+constexpr int kWidth = 40, kHeight = 300;
+
+// Rows of a bottom-up file are read from its end backwards: the top rows are final first, as
+// they come, and a drawing can show them while the rest are read.
+TEST(PendingRows, BottomUpBitmapRowsBecomeFinalTopRowFirst) {
+  const Raster picture = test::GradientPicture(kWidth, kHeight);
+  auto gate = std::make_shared<GatedBytes::Gate>();
+  Started started(test::WriteBmp24(picture), gate);
+
+  gate->Allow(gate->Reads() + 30);  // a read a row
+  const int final = started.decoding->WaitForRowsAtMost(30, 10s);
+  ASSERT_EQ(final, 30);
+  for (int y = 0; y < final; ++y) {
+    for (int x = 0; x < kWidth; x += 13) {
+      ASSERT_EQ(started.raster->At(x, y), picture.At(x, y)) << x << ", " << y;
+    }
+  }
+
+  gate->Allow(1000000);
+  started.decoding->WaitUntilDecoded();
+  EXPECT_EQ(started.raster->At(kWidth - 1, kHeight - 1), picture.At(kWidth - 1, kHeight - 1));
+}
+
+// An RLE stream is stored bottom row first: none of its rows may be drawn before all are in,
+// however many it has decoded.
+TEST(PendingRows, RunLengthBitmapShowsItsRowsOnlyWhenAllAreIn) {
+  // Literal runs, so that the stream spans several of the decoder's reads.
+  test::DibSpec spec;
+  spec.width = 250;
+  spec.height = kHeight;
+  spec.bitCount = 8;
+  spec.compression = 1;
+  for (std::uint32_t i = 0; i < 256; ++i) spec.palette.push_back(0x010101u * i);
+  for (int y = 0; y < kHeight; ++y) {
+    spec.pixels.push_back(0);
+    spec.pixels.push_back(250);
+    for (int x = 0; x < 250; ++x) spec.pixels.push_back(static_cast<std::uint8_t>(x + y));
+    spec.pixels.push_back(0);
+    spec.pixels.push_back(0);
+  }
+  const auto file = test::WriteBmp(spec);
+  const Raster whole = DecodeBmp(file);
+  auto gate = std::make_shared<GatedBytes::Gate>();
+  Started started(file, gate);
+
+  gate->Allow(gate->Reads() + 1);  // one chunk of the stream: a good part of its rows
+  EXPECT_EQ(started.decoding->WaitForRowsAtMost(1, 300ms), 0);
+
+  gate->Allow(1000000);
+  started.decoding->WaitUntilDecoded();
+  for (int y : {0, kHeight / 2, kHeight - 1}) {
+    EXPECT_EQ(started.raster->At(7, y), whole.At(7, y)) << y;
+  }
+}
+
+// A picture dropped while its rows are being read stops at the row it is at: its file is not
+// read any further and nothing is left running.
+TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
+  auto gate = std::make_shared<GatedBytes::Gate>();
+  Started started(test::WriteBmp24(test::GradientPicture(kWidth, kHeight)), gate);
+  const int headerReads = gate->Reads();
+  gate->Allow(headerReads + 10);
+  ASSERT_EQ(started.decoding->WaitForRowsAtMost(10, 10s), 10);
+
+  std::thread open([&] {
+    std::this_thread::sleep_for(200ms);  // the decoding is being dropped by then
+    gate->Allow(1000000);
+  });
+  started.decoding.reset();
+  open.join();
+  EXPECT_LE(gate->Reads(), headerReads + 12);
+}
+
+// A drawing that cannot wait for the rows it needs (a picture drawn whole) gives up as soon as
+// its window goes: it does not wait for the decoding to end.
+TEST(PendingRows, ADrawingGivenUpDoesNotWaitForTheDecoding) {
+  class LoadedBitmap : public TBitmap {
+   public:
+    using TRasterGraphic::LoadRows;
+  };
+  class GivenUpCanvas : public test::RecordingCanvas {
+   public:
+    bool Cancelled() const override { return true; }
+  };
+  const auto file = test::WriteBmp24(test::GradientPicture(kWidth, kHeight));
+  auto gate = std::make_shared<GatedBytes::Gate>();
+  const int headerReads = Started(file, gate).gate->Reads();
+
+  gate = std::make_shared<GatedBytes::Gate>();
+  gate->Allow(headerReads);  // the rows wait for the test
+  LoadedBitmap bitmap;
+  bitmap.LoadRows(StartBmp(std::make_unique<GatedBytes>(file, gate), {}));
+  // Opened at the latest when the test ends, and after a while: a drawing that waits for the
+  // decoding then ends, and draws.
+  struct Opener {
+    std::shared_ptr<GatedBytes::Gate> gate;
+    std::thread late;
+    ~Opener() {
+      gate->Allow(1000000);
+      late.join();
+    }
+  } opener{gate, std::thread([gate] {
+             {
+               std::unique_lock lock(gate->mutex);
+               gate->changed.wait_for(lock, 5s, [&] { return gate->allowed >= 1000000; });
+             }
+             gate->Allow(1000000);
+           })};
+
+  GivenUpCanvas givenUp;
+  bitmap.Draw(givenUp, {0, 0, 10, 10});
+  EXPECT_TRUE(givenUp.Drawing().empty());
+  EXPECT_LT(gate->Reads(), headerReads + kHeight) << "the drawing waited for the decoding";
+
+  gate->Allow(1000000);
+  test::RecordingCanvas canvas;
+  bitmap.Draw(canvas, {0, 0, 10, 10});
+  EXPECT_EQ(canvas.lastRaster.height, kHeight);
+}
+
+}  // namespace
+}  // namespace forms
