@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "forms/graphics/Bitmap.h"
@@ -18,6 +16,7 @@
 #include "support/BmpWriter.h"
 #include "support/RecordingCanvas.h"
 #include "support/SmallPictures.h"
+#include "support/StepGate.h"
 
 namespace forms {
 namespace {
@@ -28,49 +27,29 @@ using namespace std::chrono_literals;
 // and counts them.
 class GatedBytes final : public ByteSource {
  public:
-  struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int allowed = 0;
-    int reads = 0;
-    void Allow(int reads) {
-      {
-        const std::lock_guard lock(mutex);
-        allowed = reads;
-      }
-      changed.notify_all();
-    }
-    int Reads() {
-      const std::lock_guard lock(mutex);
-      return reads;
-    }
-  };
-
-  GatedBytes(std::vector<std::uint8_t> data, std::shared_ptr<Gate> gate)
+  GatedBytes(std::vector<std::uint8_t> data, std::shared_ptr<test::StepGate> gate)
       : ByteSource("bitmap file"), data_(std::move(data)), gate_(std::move(gate)) {}
   std::uint64_t Size() const override { return data_.size(); }
   std::size_t CopyTo(std::uint64_t, std::span<std::uint8_t>) override { return 0; }
 
  private:
   std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
-    std::unique_lock lock(gate_->mutex);
-    gate_->changed.wait(lock, [&] { return gate_->reads < gate_->allowed; });
-    ++gate_->reads;
+    gate_->TakeNext();
     return std::span<const std::uint8_t>(data_).subspan(static_cast<std::size_t>(offset), count);
   }
 
   std::vector<std::uint8_t> data_;
-  std::shared_ptr<Gate> gate_;
+  std::shared_ptr<test::StepGate> gate_;
 };
 
 // The file's header is checked here, with every read it needs; its rows then decode on a
 // helper thread into the raster, one read a row as the gate lets them.
 struct Started {
-  Started(std::vector<std::uint8_t> file, std::shared_ptr<GatedBytes::Gate> gate)
+  Started(std::vector<std::uint8_t> file, std::shared_ptr<test::StepGate> gate)
       : gate(std::move(gate)) {
     this->gate->Allow(1000000);
     auto pending = StartBmp(std::make_unique<GatedBytes>(std::move(file), this->gate), {});
-    this->gate->Allow(this->gate->Reads());  // the rows wait for the test
+    this->gate->Allow(this->gate->Taken());  // the rows wait for the test
     raster = pending->Rows().Output();
     decoding = std::make_unique<RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
   }
@@ -80,7 +59,7 @@ struct Started {
     decoding.reset();
   }
 
-  std::shared_ptr<GatedBytes::Gate> gate;
+  std::shared_ptr<test::StepGate> gate;
   std::shared_ptr<Raster> raster;
   std::unique_ptr<RasterDecoding> decoding;
 };
@@ -91,10 +70,10 @@ constexpr int kWidth = 40, kHeight = 300;
 // they come, and a drawing can show them while the rest are read.
 TEST(PendingRows, BottomUpBitmapRowsBecomeFinalTopRowFirst) {
   const Raster picture = test::GradientPicture(kWidth, kHeight);
-  auto gate = std::make_shared<GatedBytes::Gate>();
+  auto gate = std::make_shared<test::StepGate>();
   Started started(test::WriteBmp24(picture), gate);
 
-  gate->Allow(gate->Reads() + 30);  // a read a row
+  gate->Allow(gate->Taken() + 30);  // a read a row
   const int final = started.decoding->WaitForRowsAtMost(30, 10s);
   ASSERT_EQ(final, 30);
   for (int y = 0; y < final; ++y) {
@@ -127,10 +106,10 @@ TEST(PendingRows, RunLengthBitmapShowsItsRowsOnlyWhenAllAreIn) {
   }
   const auto file = test::WriteBmp(spec);
   const Raster whole = DecodeBmp(file);
-  auto gate = std::make_shared<GatedBytes::Gate>();
+  auto gate = std::make_shared<test::StepGate>();
   Started started(file, gate);
 
-  gate->Allow(gate->Reads() + 1);  // one chunk of the stream: a good part of its rows
+  gate->Allow(gate->Taken() + 1);  // one chunk of the stream: a good part of its rows
   EXPECT_EQ(started.decoding->WaitForRowsAtMost(1, 300ms), 0);
 
   gate->Allow(1000000);
@@ -143,9 +122,9 @@ TEST(PendingRows, RunLengthBitmapShowsItsRowsOnlyWhenAllAreIn) {
 // A picture dropped while its rows are being read stops at the row it is at: its file is not
 // read any further and nothing is left running.
 TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
-  auto gate = std::make_shared<GatedBytes::Gate>();
+  auto gate = std::make_shared<test::StepGate>();
   Started started(test::WriteBmp24(test::GradientPicture(kWidth, kHeight)), gate);
-  const int headerReads = gate->Reads();
+  const int headerReads = gate->Taken();
   gate->Allow(headerReads + 10);
   ASSERT_EQ(started.decoding->WaitForRowsAtMost(10, 10s), 10);
 
@@ -155,7 +134,7 @@ TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
   });
   started.decoding.reset();
   open.join();
-  EXPECT_LE(gate->Reads(), headerReads + 12);
+  EXPECT_LE(gate->Taken(), headerReads + 12);
 }
 
 // A drawing that cannot wait for the rows it needs (a picture drawn whole) gives up as soon as
@@ -170,34 +149,31 @@ TEST(PendingRows, ADrawingGivenUpDoesNotWaitForTheDecoding) {
     bool Cancelled() const override { return true; }
   };
   const auto file = test::WriteBmp24(test::GradientPicture(kWidth, kHeight));
-  auto gate = std::make_shared<GatedBytes::Gate>();
-  const int headerReads = Started(file, gate).gate->Reads();
+  auto gate = std::make_shared<test::StepGate>();
+  const int headerReads = Started(file, gate).gate->Taken();
 
-  gate = std::make_shared<GatedBytes::Gate>();
+  gate = std::make_shared<test::StepGate>();
   gate->Allow(headerReads);  // the rows wait for the test
   LoadedBitmap bitmap;
   bitmap.LoadRows(StartBmp(std::make_unique<GatedBytes>(file, gate), {}));
   // Opened at the latest when the test ends, and after a while: a drawing that waits for the
   // decoding then ends, and draws.
   struct Opener {
-    std::shared_ptr<GatedBytes::Gate> gate;
+    std::shared_ptr<test::StepGate> gate;
     std::thread late;
     ~Opener() {
       gate->Allow(1000000);
       late.join();
     }
   } opener{gate, std::thread([gate] {
-             {
-               std::unique_lock lock(gate->mutex);
-               gate->changed.wait_for(lock, 5s, [&] { return gate->allowed >= 1000000; });
-             }
+             gate->WaitUntilAllowed(1000000, 5s);
              gate->Allow(1000000);
            })};
 
   GivenUpCanvas givenUp;
   bitmap.Draw(givenUp, {0, 0, 10, 10});
   EXPECT_TRUE(givenUp.Drawing().empty());
-  EXPECT_LT(gate->Reads(), headerReads + kHeight) << "the drawing waited for the decoding";
+  EXPECT_LT(gate->Taken(), headerReads + kHeight) << "the drawing waited for the decoding";
 
   gate->Allow(1000000);
   test::RecordingCanvas canvas;

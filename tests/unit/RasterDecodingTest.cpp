@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "forms/graphics/RasterDecoding.h"
+#include "support/StepGate.h"
 
 namespace forms {
 namespace {
@@ -23,27 +22,11 @@ std::uint32_t RowColour(int row) { return 0xFF000000u | static_cast<std::uint32_
 // throws at `failAt` and makes no progress at `stallAt`.
 class SteppedDecoder : public RowDecoder {
  public:
-  struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int allowed = 0;
-    int steps = 0;
-    void Allow(int rows) {
-      {
-        const std::lock_guard lock(mutex);
-        allowed = rows;
-      }
-      changed.notify_all();
-    }
-  };
-
-  SteppedDecoder(std::shared_ptr<Gate> gate, int failAt = -1, int stallAt = -1)
+  SteppedDecoder(std::shared_ptr<test::StepGate> gate, int failAt = -1, int stallAt = -1)
       : gate_(std::move(gate)), failAt_(failAt), stallAt_(stallAt) {}
 
   int DecodeRows(Raster& raster, int firstRow) override {
-    std::unique_lock lock(gate_->mutex);
-    gate_->changed.wait(lock, [&] { return gate_->allowed > firstRow; });
-    ++gate_->steps;
+    gate_->Take(firstRow);
     if (firstRow == failAt_) throw std::runtime_error("the data ends here");
     if (firstRow == stallAt_) return firstRow;
     for (int x = 0; x < raster.width; ++x) raster.At(x, firstRow) = RowColour(firstRow);
@@ -51,7 +34,7 @@ class SteppedDecoder : public RowDecoder {
   }
 
  private:
-  std::shared_ptr<Gate> gate_;
+  std::shared_ptr<test::StepGate> gate_;
   int failAt_;
   int stallAt_;
 };
@@ -61,7 +44,7 @@ std::shared_ptr<Raster> Unwritten(int height) {
 }
 
 TEST(RasterDecoding, RowsBecomeFinalFromTheTopAndAWaitReturnsOnceItsRowsAre) {
-  auto gate = std::make_shared<SteppedDecoder::Gate>();
+  auto gate = std::make_shared<test::StepGate>();
   auto raster = Unwritten(40);
   RasterDecoding decoding(raster, std::make_unique<SteppedDecoder>(gate));
 
@@ -86,7 +69,7 @@ TEST(RasterDecoding, RowsADecoderCouldNotWriteAreGrey) {
   } cases[] = {{"throws", 5, -1}, {"makes no progress", -1, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.decoder);
-    auto gate = std::make_shared<SteppedDecoder::Gate>();
+    auto gate = std::make_shared<test::StepGate>();
     gate->Allow(20);
     auto raster = Unwritten(20);
     RasterDecoding decoding(raster, std::make_unique<SteppedDecoder>(gate, c.failAt, c.stallAt));
