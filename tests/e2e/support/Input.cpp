@@ -92,9 +92,15 @@ CursorImage CurrentCursor(const XConnection& x) {
   }
   MovePointer(x, at);
   CursorImage seen;
+  int polls = 0;
   const bool matched = PollUntil(timeout, [&] {
     seen = CurrentCursor(x);
-    return (seen.visible_pixels > 0) == visible;
+    if ((seen.visible_pixels > 0) == visible) return true;
+    // A program sets its pointer image when it handles a move over its window; a move that
+    // came while the window was still being put in place can go unanswered (under Wine the
+    // window then keeps a blank image). A user moves on: so does the test, by a pixel.
+    if (++polls % 25 == 0) MovePointer(x, {at.x + (polls / 25) % 2, at.y});
+    return false;
   });
   if (matched) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()

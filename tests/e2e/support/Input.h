@@ -27,7 +27,8 @@ struct CursorImage {
 };
 CursorImage CurrentCursor(const XConnection& x);
 
-// Moves the pointer to `at`, then polls until the pointer image there is (in)visible.
+// Moves the pointer to `at`, then polls until the pointer image there is (in)visible, nudging
+// it by a pixel now and then as a hand on the mouse would.
 ::testing::AssertionResult WaitForCursorVisibility(const XConnection& x, Point at, bool visible,
                                                    Millis timeout = kWindowTimeout);
 
