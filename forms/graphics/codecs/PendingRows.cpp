@@ -99,7 +99,10 @@ std::unique_ptr<PendingRows> AlreadyDecoded(ShrunkPicture picture) {
 ShrunkPicture DecodeRowsLeft(PendingRows& pending) {
   while (pending.DecodeMore()) {
   }
-  return pending.Rows().Finish();
+  // The picture's own size: a picture decoded whole may have been shrunk before its rows came.
+  ShrunkPicture picture = pending.Rows().Finish();
+  picture.size = pending.PictureSize();
+  return picture;
 }
 
 std::unique_ptr<RowDecoder> MakeRowDecoder(std::unique_ptr<PendingRows> pending) {
