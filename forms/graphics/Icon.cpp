@@ -1,7 +1,6 @@
 // TIcon: a Windows icon (.ico); the largest, deepest entry is shown.
 #include "forms/graphics/Icon.h"
 
-#include "forms/FileSystem.h"
 #include "forms/graphics/JPEGImage.h"
 #include "forms/graphics/codecs/IcoDecoder.h"
 
@@ -14,9 +13,8 @@ std::unique_ptr<TGraphic> TIcon::Clone() const {
 }
 
 void TIcon::LoadFromFile(const std::string& fileName) {
-  const ByteBuffer file = ReadFileBytes(fileName, kMaxPictureFileBytes);
-  ShrunkPicture picture = DecodeIco(file, JPEGDefaults.coverSize);
-  Replace({std::make_shared<const Raster>(std::move(picture.raster)), nullptr, picture.size});
+  LoadRows(StartIco(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "icon file"),
+                    JPEGDefaults.coverSize));
 }
 
 Raster TIcon::Decode(std::span<const std::uint8_t> data) const { return DecodeIco(data); }

@@ -8,8 +8,9 @@ namespace forms {
 class TIcon : public TRasterGraphic {
  public:
   std::unique_ptr<TGraphic> Clone() const override;
-  // Decodes the file's entry into a raster of at most the cover size
-  // (JPEGDefaults.coverSize); Width and Height stay the entry's own.
+  // Checks the file's directory and chosen entry's header here, then decodes the entry's rows
+  // on a helper thread into a raster of at most the cover size (JPEGDefaults.coverSize);
+  // Width and Height stay the entry's own.
   void LoadFromFile(const std::string& fileName) override;
 
  protected:

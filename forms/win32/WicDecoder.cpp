@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -350,6 +351,16 @@ ShrunkPicture DecodePng(std::span<const std::uint8_t> file, Size cover) {
   Size stored;
   Raster raster = Decode(file, GUID_ContainerFormatPng, "PNG", cover, false, &stored);
   return {std::move(raster), stored};
+}
+
+// The component decodes the picture in one call: the file's structure is checked here, the
+// call made by the first step on the helper thread.
+std::unique_ptr<PendingRows> StartPng(std::unique_ptr<ByteSource> file, Size cover) {
+  const auto bytes = file->Bytes(0, file->Size());
+  auto data = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+  const PngLayout layout = CheckPngLayout(*data);
+  return DecodedLater(layout.size, cover, layout.transparent,
+                      [data, cover] { return DecodePng(*data, cover); });
 }
 
 }  // namespace forms

@@ -1,10 +1,13 @@
-// Tests of a bitmap decoded on a helper thread after its header was checked: the rows of a
-// bottom-up file still become final top row first, an RLE file (whose stream can only be read
-// bottom row first) shows no row until all are in, and a picture dropped while its file is
-// still being read stops reading it, and a drawing given up meanwhile does not wait for it.
+// Tests of a bitmap or an icon decoded on a helper thread after its header was checked: the
+// rows of a bottom-up file still become final top row first, an RLE file (whose stream can only
+// be read bottom row first) shows no row until all are in, a picture dropped while its file is
+// still being read stops reading it (also a PNG inside an icon, read through libpng), and a
+// drawing given up meanwhile does not wait for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -12,8 +15,11 @@
 #include "forms/graphics/RasterDecoding.h"
 #include "forms/graphics/codecs/BmpDecoder.h"
 #include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/IcoDecoder.h"
 #include "forms/graphics/codecs/PendingRows.h"
 #include "support/BmpWriter.h"
+#include "support/IcoWriter.h"
+#include "support/PngWriter.h"
 #include "support/RecordingCanvas.h"
 #include "support/SmallPictures.h"
 #include "support/StepGate.h"
@@ -30,7 +36,11 @@ class GatedBytes final : public ByteSource {
   GatedBytes(std::vector<std::uint8_t> data, std::shared_ptr<test::StepGate> gate)
       : ByteSource("bitmap file"), data_(std::move(data)), gate_(std::move(gate)) {}
   std::uint64_t Size() const override { return data_.size(); }
-  std::size_t CopyTo(std::uint64_t, std::span<std::uint8_t>) override { return 0; }
+  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    const auto bytes = BytesUpTo(offset, out.size());
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return bytes.size();
+  }
 
  private:
   std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
@@ -44,11 +54,14 @@ class GatedBytes final : public ByteSource {
 
 // The file's header is checked here, with every read it needs; its rows then decode on a
 // helper thread into the raster, one read a row as the gate lets them.
+using Starter = std::function<std::unique_ptr<PendingRows>(std::unique_ptr<ByteSource>, Size)>;
+
 struct Started {
-  Started(std::vector<std::uint8_t> file, std::shared_ptr<test::StepGate> gate)
+  Started(std::vector<std::uint8_t> file, std::shared_ptr<test::StepGate> gate,
+          const Starter& start = StartBmp)
       : gate(std::move(gate)) {
     this->gate->Allow(1000000);
-    auto pending = StartBmp(std::make_unique<GatedBytes>(std::move(file), this->gate), {});
+    auto pending = start(std::make_unique<GatedBytes>(std::move(file), this->gate), {});
     this->gate->Allow(this->gate->Taken());  // the rows wait for the test
     raster = pending->Rows().Output();
     decoding = std::make_unique<RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
@@ -135,6 +148,36 @@ TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
   started.decoding.reset();
   open.join();
   EXPECT_LE(gate->Taken(), headerReads + 12);
+}
+
+// A PNG inside an icon is read through libpng a row at a time on the helper thread: its rows
+// come as its data is read, and dropping the picture stops the reading there too.
+TEST(PendingRows, PngIconRowsComeAsReadAndStopWithThePicture) {
+  // Noise does not compress: each row takes reads of its own.
+  constexpr int kWide = 4000;
+  Raster noise = MakeRaster(kWide, kHeight);
+  std::uint32_t seed = 12345;
+  for (std::uint32_t& pixel : noise.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    pixel = 0xFF000000u | (seed >> 8);
+  }
+  auto gate = std::make_shared<test::StepGate>();
+  Started started(test::WriteIco({test::IcoEntry(0, 32, test::WritePng(noise))}), gate, StartIco);
+  ASSERT_EQ(started.raster->width, kWide);
+  const int headerReads = gate->Taken();
+  gate->Allow(headerReads + 20);
+  const int rows = started.decoding->WaitForRowsAtMost(1, 10s);
+  EXPECT_GE(rows, 1);
+  EXPECT_LT(rows, kHeight / 2);
+  EXPECT_EQ(started.raster->At(7, 0), noise.At(7, 0));
+
+  std::thread open([&] {
+    std::this_thread::sleep_for(200ms);  // the decoding is being dropped by then
+    gate->Allow(1000000);
+  });
+  started.decoding.reset();
+  open.join();
+  EXPECT_LE(gate->Taken(), headerReads + 40);
 }
 
 // A drawing that cannot wait for the rows it needs (a picture drawn whole) gives up as soon as

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,24 @@ TEST(IcoDecoder, DecodesPngEntry) {
   const Raster r = DecodeIco(WriteIco({test::IcoEntry(0, 32, test::WritePng(in))}));
   EXPECT_EQ(r.pixels, in.pixels);
   EXPECT_TRUE(r.hasAlpha);
+}
+
+// Started, a PNG entry has its raster set up at the size it is shown at before any row is
+// decoded; its rows then fill it (on Windows the imaging component decodes it in one step).
+TEST(IcoDecoder, StartedPngEntryFillsTheRasterItSetUp) {
+  const std::vector<std::uint8_t> file =
+      WriteIco({test::IcoEntry(0, 32, test::WritePng(Square(40, kBlue)))});
+  auto pending = StartIco(std::make_unique<MemoryBytes>(file, "icon file"), {20, 20});
+  EXPECT_EQ(pending->PictureSize(), (Size{40, 40}));
+  const std::shared_ptr<Raster> raster = pending->Rows().Output();
+  ASSERT_EQ(raster->width, 20);
+  ASSERT_EQ(raster->height, 20);
+  EXPECT_FALSE(raster->hasAlpha);
+  const ShrunkPicture picture = DecodeRowsLeft(*pending);
+  EXPECT_EQ(picture.size, (Size{40, 40}));
+  ASSERT_EQ(picture.raster.pixels.size(), 20u * 20u);
+  EXPECT_TRUE(std::all_of(picture.raster.pixels.begin(), picture.raster.pixels.end(),
+                          [](std::uint32_t pixel) { return pixel == kBlue; }));
 }
 
 std::vector<std::uint8_t> Ico(std::optional<std::uint32_t> size,

@@ -204,4 +204,9 @@ std::unique_ptr<PendingRows> StartBmp(std::unique_ptr<ByteSource> file, Size cov
   return StartBmpFile(std::move(file), source, cover);
 }
 
+std::unique_ptr<PendingRows> StartDib(std::unique_ptr<ByteSource> dib, DibKind kind, Size cover) {
+  ByteSource& source = *dib;
+  return std::make_unique<PendingDib>(std::move(dib), source, 0, kind, 0, cover);
+}
+
 }  // namespace forms

@@ -36,6 +36,11 @@ enum class DibKind {
              // AND mask follows the colour pixels
 };
 
+// A bare DIB (see DecodeDib) whose rows are decoded later (PendingRows), its pixels right after
+// the header and palette: the header, the palette and the place of the pixels are read and
+// checked here, raising what DecodeDib raises for them.
+std::unique_ptr<PendingRows> StartDib(std::unique_ptr<ByteSource> dib, DibKind kind, Size cover);
+
 // Decodes a bare DIB. `pixelOffset` is the offset of the pixel data from the start of
 // `dib` when the caller knows it (a metafile record says it), or 0 to take it as directly
 // after the header and palette; an offset into the header or past the data counts as 0.

@@ -58,4 +58,15 @@ std::span<const std::uint8_t> FileBytes::Read(std::uint64_t offset, std::size_t 
       static_cast<std::size_t>(offset - windowStart_), count);
 }
 
+std::span<const std::uint8_t> ByteRange::Read(std::uint64_t offset, std::size_t count) {
+  return whole_->Bytes(offset_ + offset, count);
+}
+
+std::size_t ByteRange::CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset >= size_) return 0;
+  return whole_->CopyTo(
+      offset_ + offset,
+      out.first(static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset))));
+}
+
 }  // namespace forms

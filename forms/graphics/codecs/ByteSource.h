@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,6 +71,24 @@ class FileBytes final : public ByteSource {
   ReadOnlyFile file_;
   std::vector<std::uint8_t> window_;
   std::uint64_t windowStart_ = 0;
+};
+
+// A part of another file (an image inside an icon), read as a file of its own: reads never
+// reach past its end into the rest of the file.
+class ByteRange final : public ByteSource {
+ public:
+  // `offset` and `size` lie inside `whole`.
+  ByteRange(std::unique_ptr<ByteSource> whole, std::uint64_t offset, std::uint64_t size,
+            const char* what)
+      : ByteSource(what), whole_(std::move(whole)), offset_(offset), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+ private:
+  std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override;
+  const std::unique_ptr<ByteSource> whole_;
+  const std::uint64_t offset_;
+  const std::uint64_t size_;
 };
 
 }  // namespace forms

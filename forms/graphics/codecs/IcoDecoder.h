@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "forms/graphics/Raster.h"
+#include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/PendingRows.h"
 #include "forms/graphics/codecs/RowShrinker.h"
 
 namespace forms {
@@ -21,5 +24,10 @@ Raster DecodeIco(std::span<const std::uint8_t> file);
 // The same into a raster of at most `cover` (ShrunkSize), the entry's own size beside it; a
 // PNG entry is decoded row by row where libpng allows (DecodePng).
 ShrunkPicture DecodeIco(std::span<const std::uint8_t> file, Size cover);
+
+// The same for an icon file whose rows are decoded later (PendingRows): the directory and the
+// chosen entry's header (a DIB's header and palette; a PNG's signature and IHDR) are read and
+// checked here, raising what DecodeIco raises for them.
+std::unique_ptr<PendingRows> StartIco(std::unique_ptr<ByteSource> file, Size cover);
 
 }  // namespace forms

@@ -1,6 +1,10 @@
 // Decoding the rows of a checked picture, at once or a few at a time.
 #include "forms/graphics/codecs/PendingRows.h"
 
+#include <string>
+
+#include "forms/Exceptions.h"
+
 namespace forms {
 namespace {
 
@@ -49,7 +53,44 @@ class DecodedRows final : public PendingRows {
   int next_ = 0;
 };
 
+class DecodingLater final : public PendingRows {
+ public:
+  DecodingLater(Size picture, Size cover, bool transparent, std::function<ShrunkPicture()> decode)
+      : picture_(picture),
+        rows_(ShrunkSize(picture, cover), {}, !transparent),
+        decode_(std::move(decode)) {
+    rows_.Output()->hasAlpha = transparent;
+  }
+
+  bool DecodeMore() override {
+    const Raster raster = decode_().raster;
+    const Size shown = rows_.PictureSize();
+    if (raster.width != shown.width || raster.height != shown.height) {
+      throw EInvalidGraphic("the picture was decoded at " + std::to_string(raster.width) + "x" +
+                            std::to_string(raster.height) + " instead of " +
+                            std::to_string(shown.width) + "x" + std::to_string(shown.height));
+    }
+    for (int y = 0; y < raster.height; ++y) {
+      rows_.AddRow(y, raster.pixels.data() + static_cast<std::size_t>(y) * raster.width);
+    }
+    return false;
+  }
+  RowShrinker& Rows() override { return rows_; }
+  bool TopRowFirst() const override { return true; }
+  Size PictureSize() override { return picture_; }
+
+ private:
+  const Size picture_;
+  RowShrinker rows_;
+  const std::function<ShrunkPicture()> decode_;
+};
+
 }  // namespace
+
+std::unique_ptr<PendingRows> DecodedLater(Size picture, Size cover, bool transparent,
+                                          std::function<ShrunkPicture()> decode) {
+  return std::make_unique<DecodingLater>(picture, cover, transparent, std::move(decode));
+}
 
 std::unique_ptr<PendingRows> AlreadyDecoded(ShrunkPicture picture) {
   return std::make_unique<DecodedRows>(std::move(picture));
@@ -58,7 +99,10 @@ std::unique_ptr<PendingRows> AlreadyDecoded(ShrunkPicture picture) {
 ShrunkPicture DecodeRowsLeft(PendingRows& pending) {
   while (pending.DecodeMore()) {
   }
-  return pending.Rows().Finish();
+  // The picture's own size: a picture decoded whole may have been shrunk before its rows came.
+  ShrunkPicture picture = pending.Rows().Finish();
+  picture.size = pending.PictureSize();
+  return picture;
 }
 
 std::unique_ptr<RowDecoder> MakeRowDecoder(std::unique_ptr<PendingRows> pending) {

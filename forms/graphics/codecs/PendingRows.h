@@ -2,6 +2,7 @@
 // refuse the file has refused it, and the rows can follow later, on another thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "forms/graphics/RasterDecoding.h"
@@ -31,6 +32,12 @@ class PendingRows {
 
 // A picture a decoder could only decode whole, handed over as rows still to come.
 std::unique_ptr<PendingRows> AlreadyDecoded(ShrunkPicture picture);
+
+// A picture a decoder can only decode whole, of `picture` pixels, shown at most at `cover`,
+// its header already checked: `decode` (which gives the picture at ShrunkSize(picture, cover))
+// runs in the first DecodeMore, which then hands every row over.
+std::unique_ptr<PendingRows> DecodedLater(Size picture, Size cover, bool transparent,
+                                          std::function<ShrunkPicture()> decode);
 
 // Decodes every row left, here and now, and hands the picture over.
 ShrunkPicture DecodeRowsLeft(PendingRows& pending);

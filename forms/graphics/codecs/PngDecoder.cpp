@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,20 +47,27 @@ class PngImage {
 };
 
 // What the row-by-row reader shares with libpng's callbacks, which must not throw: errors
-// end in a longjmp back to ReadRows, with the message kept here.
+// end in a longjmp back to the function that entered libpng, with the message kept here.
 struct RowReading {
-  std::span<const std::uint8_t> file;
-  std::size_t position = 0;
+  ByteSource* file = nullptr;
+  std::uint64_t position = 0;
   char message[200] = {};
-  std::optional<RowShrinker> rows;
-  std::vector<std::uint32_t> row;
-  bool hasAlpha = false;  // an alpha channel or a transparent colour
 };
 
 void ReadBytes(png_structp png, png_bytep out, std::size_t count) {
   RowReading& reading = *static_cast<RowReading*>(png_get_io_ptr(png));
-  if (count > reading.file.size() - reading.position) png_error(png, "the data is truncated");
-  std::memcpy(out, reading.file.data() + reading.position, count);
+  char failure[sizeof reading.message] = {};
+  bool failed = false;
+  std::size_t copied = 0;
+  try {
+    copied = reading.file->CopyTo(reading.position, std::span<std::uint8_t>(out, count));
+  } catch (const std::exception& error) {
+    std::snprintf(failure, sizeof failure, "%s", error.what());
+    failed = true;
+  }
+  // Outside the handler: the longjmp must not leave an exception behind.
+  if (failed) png_error(png, failure);
+  if (copied < count) png_error(png, "the data is truncated");
   reading.position += count;
 }
 
@@ -80,20 +89,32 @@ bool RowsMatchTheWholeDecode(png_structp png, png_infop info) {
          png_get_bit_depth(png, info) <= 8 && gamma >= 45000 && gamma <= 46000;
 }
 
-// The libpng calls, in a frame that holds nothing with a destructor: an error longjmps here.
-// Returns false when the picture must be decoded whole instead; throws for bad data.
-bool ReadRows(png_structp png, png_infop info, RowReading& reading, Size cover) {
-  if (setjmp(png_jmpbuf(png))) {
-    throw EInvalidGraphic(std::string("PNG data is invalid: ") + reading.message);
-  }
+// What the header says.
+struct PngHeader {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  bool alpha = false;   // an alpha channel or a transparent colour
+  bool byRows = false;  // false: the picture must be decoded whole
+};
+
+[[noreturn]] void FailWith(const RowReading& reading) {
+  throw EInvalidGraphic(std::string("PNG data is invalid: ") + reading.message);
+}
+
+// Each function that enters libpng sets where its errors return, in a frame that holds
+// nothing with a destructor. Reads the header and, where the rows can be read one by one,
+// sets libpng up to give them as 0xAARRGGBB words.
+void ReadHeader(png_structp png, png_infop info, RowReading& reading, PngHeader& header) {
+  if (setjmp(png_jmpbuf(png))) FailWith(reading);
   png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  CheckRasterSize(width, height);
-  if (!RowsMatchTheWholeDecode(png, info)) return false;
+  header.width = png_get_image_width(png, info);
+  header.height = png_get_image_height(png, info);
+  CheckRasterSize(header.width, header.height);
   const png_byte colourType = png_get_color_type(png, info);
-  const bool alpha =
+  header.alpha =
       (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+  header.byRows = RowsMatchTheWholeDecode(png, info);
+  if (!header.byRows) return;
   png_set_expand(png);
   png_set_gray_to_rgb(png);
   if constexpr (std::endian::native == std::endian::little) {
@@ -104,48 +125,78 @@ bool ReadRows(png_structp png, png_infop info, RowReading& reading, Size cover) 
     png_set_swap_alpha(png);
   }
   png_read_update_info(png, info);
-  reading.hasAlpha = alpha;
-  reading.rows.emplace(Size{static_cast<int>(width), static_cast<int>(height)}, cover, !alpha);
-  reading.row.resize(width);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    png_read_row(png, reinterpret_cast<png_bytep>(reading.row.data()), nullptr);
-    reading.rows->AddRow(static_cast<int>(y), reading.row.data());
-  }
-  return true;
 }
 
-struct ReadStructFreer {
-  png_structp png;
-  png_infop info;
-  ~ReadStructFreer() { png_destroy_read_struct(&png, &info, nullptr); }
+void ReadRow(png_structp png, RowReading& reading, std::uint32_t* row) {
+  if (setjmp(png_jmpbuf(png))) FailWith(reading);
+  png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+}
+
+// PNG data whose header has been read, its rows read one by one through libpng, or decoded
+// whole when libpng cannot give them as the whole decode would.
+class PendingPng final : public PendingRows {
+ public:
+  PendingPng(std::unique_ptr<ByteSource> file, Size cover) : file_(std::move(file)) {
+    if (file_->Size() == 0) throw EInvalidGraphic("PNG data is empty");
+    reading_.file = file_.get();
+    state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading_, OnError, OnWarning);
+    if (!state_.png) throw EInvalidGraphic("PNG data is invalid: out of memory");
+    state_.info = png_create_info_struct(state_.png);
+    if (!state_.info) throw EInvalidGraphic("PNG data is invalid: out of memory");
+    png_set_read_fn(state_.png, &reading_, ReadBytes);
+    ReadHeader(state_.png, state_.info, reading_, header_);
+    rows_.emplace(Size{static_cast<int>(header_.width), static_cast<int>(header_.height)}, cover,
+                  !header_.alpha);
+    rows_->Output()->hasAlpha = header_.alpha;
+    if (header_.byRows) row_.resize(header_.width);
+  }
+
+  bool DecodeMore() override {
+    if (!header_.byRows) return DecodeWhole();
+    ReadRow(state_.png, reading_, row_.data());
+    rows_->AddRow(next_, row_.data());
+    return ++next_ < static_cast<int>(header_.height);
+  }
+  RowShrinker& Rows() override { return *rows_; }
+  bool TopRowFirst() const override { return true; }
+
+ private:
+  struct ReadStructFreer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStructFreer() { png_destroy_read_struct(&png, &info, nullptr); }
+  };
+
+  // Decodes the picture whole, then hands every row over at once.
+  bool DecodeWhole() {
+    const Raster whole = DecodePng(file_->Bytes(0, file_->Size()));
+    if (whole.width != static_cast<int>(header_.width) ||
+        whole.height != static_cast<int>(header_.height)) {
+      throw EInvalidGraphic("PNG data is invalid: the picture's size changed while decoding");
+    }
+    for (int y = 0; y < whole.height; ++y) {
+      rows_->AddRow(y, whole.pixels.data() + static_cast<std::size_t>(y) * whole.width);
+    }
+    return false;
+  }
+
+  const std::unique_ptr<ByteSource> file_;
+  RowReading reading_;
+  ReadStructFreer state_;
+  PngHeader header_;
+  std::optional<RowShrinker> rows_;
+  std::vector<std::uint32_t> row_;
+  int next_ = 0;
 };
 
 }  // namespace
 
+std::unique_ptr<PendingRows> StartPng(std::unique_ptr<ByteSource> file, Size cover) {
+  return std::make_unique<PendingPng>(std::move(file), cover);
+}
+
 ShrunkPicture DecodePng(std::span<const std::uint8_t> file, Size cover) {
-  if (file.empty()) throw EInvalidGraphic("PNG data is empty");
-  RowReading reading;
-  reading.file = file;
-  ReadStructFreer state{png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, OnError, OnWarning),
-                        nullptr};
-  if (!state.png) throw EInvalidGraphic("PNG data is invalid: out of memory");
-  state.info = png_create_info_struct(state.png);
-  if (!state.info) throw EInvalidGraphic("PNG data is invalid: out of memory");
-  png_set_read_fn(state.png, &reading, ReadBytes);
-  if (ReadRows(state.png, state.info, reading, cover)) {
-    ShrunkPicture picture = reading.rows->Finish();
-    picture.raster.hasAlpha = reading.hasAlpha;
-    return picture;
-  }
-  // Decoded whole, then shrunk.
-  const Raster whole = DecodePng(file);
-  RowShrinker rows({whole.width, whole.height}, cover, !whole.hasAlpha);
-  for (int y = 0; y < whole.height; ++y) {
-    rows.AddRow(y, whole.pixels.data() + static_cast<std::size_t>(y) * whole.width);
-  }
-  ShrunkPicture picture = rows.Finish();
-  picture.raster.hasAlpha = whole.hasAlpha;
-  return picture;
+  return DecodeRowsLeft(*StartPng(std::make_unique<MemoryBytes>(file, "PNG data"), cover));
 }
 
 Raster DecodePng(std::span<const std::uint8_t> file) {

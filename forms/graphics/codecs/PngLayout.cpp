@@ -41,7 +41,7 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-void CheckPngLayout(std::span<const std::uint8_t> file) {
+PngLayout CheckPngLayout(std::span<const std::uint8_t> file) {
   const ByteReader reader(file, "PNG: the file");
   if (file.size() < kSignature.size() ||
       !std::equal(kSignature.begin(), kSignature.end(), file.begin())) {
@@ -49,6 +49,7 @@ void CheckPngLayout(std::span<const std::uint8_t> file) {
   }
   std::uint64_t at = kSignature.size();
   bool first = true;
+  PngLayout layout;
   while (at < file.size()) {
     const std::uint32_t length = BigEndian32(reader, at);
     if (length > kMaxChunkLength) Refuse("chunk length out of range");
@@ -66,12 +67,17 @@ void CheckPngLayout(std::span<const std::uint8_t> file) {
         Refuse("invalid image size");
       }
       CheckRasterSize(width, height);
+      layout.size = {static_cast<int>(width), static_cast<int>(height)};
+      constexpr std::uint8_t kAlphaChannel = 4;
+      layout.transparent = (reader.U8(at + 17) & kAlphaChannel) != 0;
       first = false;
     }
+    if (type == "tRNS") layout.transparent = true;
     at += 12 + std::uint64_t{length};
     if (type == "IEND") break;
   }
   if (first) Refuse("no header");
+  return layout;
 }
 
 }  // namespace forms

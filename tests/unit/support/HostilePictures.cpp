@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "forms/graphics/metafile/EmfRecords.h"
@@ -37,6 +38,34 @@ class Collection {
   std::string format_, extension_;
   std::vector<HostilePicture> pictures_;
 };
+
+// `count` zero bytes in a zlib stream: about a thousandth of their size.
+Bytes DeflatedZeros(std::uint64_t count) {
+  Bytes deflated;
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  const std::vector<std::uint8_t> zeros(std::size_t{1} << 20, 0);
+  std::vector<std::uint8_t> out(1 << 16);
+  for (std::uint64_t left = count;;) {
+    const bool last = left == 0;
+    const std::uint64_t now = std::min<std::uint64_t>(left, zeros.size());
+    z.next_in = const_cast<std::uint8_t*>(zeros.data());
+    z.avail_in = static_cast<uInt>(now);
+    left -= now;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      deflated.insert(deflated.end(), out.data(), z.next_out);
+    } while (z.avail_out == 0);
+    if (last) break;
+  }
+  deflateEnd(&z);
+  return deflated;
+}
+
+// The side of the deflate bombs: the largest square within the pixel limit.
+constexpr std::uint32_t kBombSide = 8192;
 
 void Bmp(Collection& files) {
   auto with = [](auto change) {
@@ -95,6 +124,13 @@ void Ico(Collection& files) {
   files.Refused(
       "truncated",
       Truncated(WriteIco({IcoEntry(0, 32, WritePng(GradientPicture(20, 12, true)))}), 60));
+  // An icon of a few hundred KB whose PNG entry inflates to an 8192 x 8192 picture (each row
+  // a filter byte and its zeros): decoded while the cover is already shown.
+  files.Shown("pngDeflateBomb",
+              WriteIco({IcoEntry(0, 32,
+                                 WritePngRgb(kBombSide, kBombSide,
+                                             DeflatedZeros(std::uint64_t{kBombSide} *
+                                                           (1 + std::uint64_t{kBombSide} * 3))))}));
 }
 
 // The frame header's width and height (65535 x 65535 unless given) set in a small file: a
@@ -129,24 +165,8 @@ void Jpeg(Collection& files) {
 // An 8192 x 8192 RGB picture of zeros in one deflated strip: about 200 KB that inflate to
 // 192 MiB.
 Bytes DeflateBombTiff() {
-  constexpr std::uint32_t kSide = 8192;
-  Bytes strip;
-  z_stream z{};
-  deflateInit(&z, Z_BEST_COMPRESSION);
-  const std::vector<std::uint8_t> zeros(kSide * 3 * 64, 0);
-  std::vector<std::uint8_t> out(1 << 16);
-  for (std::uint32_t rows = 0; rows <= kSide; rows += 64) {
-    const bool last = rows == kSide;
-    z.next_in = const_cast<std::uint8_t*>(zeros.data());
-    z.avail_in = last ? 0 : static_cast<uInt>(zeros.size());
-    do {
-      z.next_out = out.data();
-      z.avail_out = static_cast<uInt>(out.size());
-      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-      strip.insert(strip.end(), out.data(), z.next_out);
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
+  constexpr std::uint32_t kSide = kBombSide;
+  const Bytes strip = DeflatedZeros(std::uint64_t{kSide} * kSide * 3);
   Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
   auto u16 = [&](std::uint32_t v) {
     file.push_back(static_cast<std::uint8_t>(v));

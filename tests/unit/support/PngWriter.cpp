@@ -60,16 +60,35 @@ std::vector<std::uint8_t> WritePng(const forms::Raster& raster) {
   return out;
 }
 
-std::vector<std::uint8_t> WritePngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+namespace {
+
+// The signature, a header of an 8-bit picture of `colourType`, not interlaced, one IDAT
+// chunk and the end.
+std::vector<std::uint8_t> WriteChunks(std::uint32_t width, std::uint32_t height,
+                                      std::uint8_t colourType,
+                                      const std::vector<std::uint8_t>& imageData) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   AppendBig32(header, width);
   AppendBig32(header, height);
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+  header.insert(header.end(), {8, colourType, 0, 0, 0});
   AppendChunk(out, "IHDR", header);
-  AppendChunk(out, "IDAT", {0x78, 0x9C});
+  AppendChunk(out, "IDAT", imageData);
   AppendChunk(out, "IEND", {});
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WritePngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  constexpr std::uint8_t kRgba = 6;
+  return WriteChunks(width, height, kRgba, {0x78, 0x9C});
+}
+
+std::vector<std::uint8_t> WritePngRgb(std::uint32_t width, std::uint32_t height,
+                                      const std::vector<std::uint8_t>& deflated) {
+  constexpr std::uint8_t kRgb = 2;
+  return WriteChunks(width, height, kRgb, deflated);
 }
 
 }  // namespace forms::test
