@@ -66,6 +66,17 @@ struct Started {
     raster = pending->Rows().Output();
     decoding = std::make_unique<RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
   }
+  // Drops the decoding while it waits at the gate, which opens a moment later; returns how
+  // many reads the file has seen by then.
+  int ReadsAfterDropping() {
+    std::thread open([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // being dropped by then
+      gate->Allow(1000000);
+    });
+    decoding.reset();
+    open.join();
+    return gate->Taken();
+  }
   // A test that ends early must not leave the decoding waiting at the gate for ever.
   ~Started() {
     gate->Allow(1000000);
@@ -141,13 +152,7 @@ TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
   gate->Allow(headerReads + 10);
   ASSERT_EQ(started.decoding->WaitForRowsAtMost(10, 10s), 10);
 
-  std::thread open([&] {
-    std::this_thread::sleep_for(200ms);  // the decoding is being dropped by then
-    gate->Allow(1000000);
-  });
-  started.decoding.reset();
-  open.join();
-  EXPECT_LE(gate->Taken(), headerReads + 12);
+  EXPECT_LE(started.ReadsAfterDropping(), headerReads + 12);
 }
 
 // A PNG inside an icon is read through libpng a row at a time on the helper thread: its rows
@@ -171,13 +176,7 @@ TEST(PendingRows, PngIconRowsComeAsReadAndStopWithThePicture) {
   EXPECT_LT(rows, kHeight / 2);
   EXPECT_EQ(started.raster->At(7, 0), noise.At(7, 0));
 
-  std::thread open([&] {
-    std::this_thread::sleep_for(200ms);  // the decoding is being dropped by then
-    gate->Allow(1000000);
-  });
-  started.decoding.reset();
-  open.join();
-  EXPECT_LE(gate->Taken(), headerReads + 40);
+  EXPECT_LE(started.ReadsAfterDropping(), headerReads + 40);
 }
 
 // A drawing that cannot wait for the rows it needs (a picture drawn whole) gives up as soon as
