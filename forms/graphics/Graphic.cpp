@@ -7,19 +7,13 @@
 namespace forms {
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
-  LoadFromBuffer(ReadFileBytes(fileName, kMaxPictureFileBytes));
+  LoadFromBytes(ReadFileBytes(fileName, kMaxPictureFileBytes));
 }
 
 // Decode first: the old picture is replaced only by a new one that decodes (or whose
 // decoding has started after every check of its header).
 void TRasterGraphic::LoadFromBytes(std::span<const std::uint8_t> data) {
   Replace({std::make_shared<const Raster>(Decode(data)), nullptr, {}});
-}
-
-void TRasterGraphic::LoadFromBuffer(ByteBuffer data) { Replace(StartDecoding(std::move(data))); }
-
-TRasterGraphic::DecodedRaster TRasterGraphic::StartDecoding(ByteBuffer data) const {
-  return {std::make_shared<const Raster>(Decode(data)), nullptr, {}};
 }
 
 void TRasterGraphic::SetRaster(Raster raster) {

@@ -26,9 +26,6 @@ class TGraphic : public TObject {
   virtual void LoadFromFile(const std::string& fileName);
   // Decodes a whole file held in memory; the same contract as LoadFromFile.
   virtual void LoadFromBytes(std::span<const std::uint8_t> data) = 0;
-  // The same for a file read whole that the graphic may keep: a large photo then goes on
-  // decoding on a helper thread once its header and set-up have been checked.
-  virtual void LoadFromBuffer(ByteBuffer data) { LoadFromBytes(data); }
 
   virtual int Width() const = 0;
   virtual int Height() const = 0;
@@ -67,7 +64,6 @@ class TGraphic : public TObject {
 class TRasterGraphic : public TGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> data) final;
-  void LoadFromBuffer(ByteBuffer data) final;
   // The picture's own size, also when its raster was decoded smaller.
   int Width() const override { return raster_ ? (size_.width ? size_.width : raster_->width) : 0; }
   int Height() const override {
@@ -92,8 +88,6 @@ class TRasterGraphic : public TGraphic {
   };
 
   virtual Raster Decode(std::span<const std::uint8_t> data) const = 0;
-  // Decodes a file the graphic may keep; by default at once, as Decode does.
-  virtual DecodedRaster StartDecoding(ByteBuffer data) const;
   void ShareRasterWith(TRasterGraphic& copy) const {
     copy.raster_ = raster_;
     copy.decoding_ = decoding_;

@@ -32,10 +32,4 @@ Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {
   return raster;
 }
 
-TRasterGraphic::DecodedRaster TJPEGImage::StartDecoding(ByteBuffer data) const {
-  StartedJpegDecoding started = StartJpegDecoding(std::move(data), JPEGDefaults.coverSize);
-  stored_ = started.stored;  // only a file whose decoding started changes it
-  return {std::move(started.raster), std::move(started.decoding), {}};
-}
-
 }  // namespace forms

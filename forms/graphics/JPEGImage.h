@@ -27,8 +27,6 @@ class TJPEGImage : public TRasterGraphic {
 
  protected:
   Raster Decode(std::span<const std::uint8_t> data) const override;
-  // A file read whole decodes on a helper thread after its header and set-up are checked.
-  DecodedRaster StartDecoding(ByteBuffer data) const override;
 
  private:
   mutable Size stored_;

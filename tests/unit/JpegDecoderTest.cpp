@@ -62,7 +62,8 @@ Raster Decode(const Bytes& bytes, Size cover = {}) { return DecodeJpeg(bytes, co
 
 // The same file decoded in steps on a helper thread, as a picture loaded from a file is.
 Raster DecodeInSteps(const Bytes& bytes, Size cover = {}, Size* stored = nullptr) {
-  StartedJpegDecoding started = StartJpegDecoding(ByteBuffer(bytes.begin(), bytes.end()), cover);
+  StartedJpegDecoding started =
+      StartJpegDecoding(std::make_unique<MemoryBytes>(bytes, "JPEG file"), cover);
   if (stored) *stored = started.stored;
   started.decoding->WaitUntilDecoded();
   return *started.raster;

@@ -177,24 +177,6 @@ class OwnedJpegRows final : public RowDecoder {
   JpegRows rows_;
 };
 
-// A file read whole, handed over with its bytes.
-class BufferedBytes final : public ByteSource {
- public:
-  explicit BufferedBytes(ByteBuffer data)
-      : ByteSource("JPEG file"), data_(std::move(data)), bytes_(data_, "JPEG file") {}
-  std::uint64_t Size() const override { return bytes_.Size(); }
-  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    return bytes_.CopyTo(offset, out);
-  }
-
- private:
-  std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
-    return bytes_.Bytes(offset, count);
-  }
-  ByteBuffer data_;  // first: the bytes below read from it
-  MemoryBytes bytes_;
-};
-
 }  // namespace
 
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover) {
@@ -212,10 +194,6 @@ StartedJpegDecoding StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cov
   const Size stored = rows->Rows().Stored();
   auto decoding = std::make_shared<const RasterDecoding>(raster, std::move(rows));
   return {std::move(raster), std::move(decoding), stored};
-}
-
-StartedJpegDecoding StartJpegDecoding(ByteBuffer file, Size cover) {
-  return StartJpegDecoding(std::make_unique<BufferedBytes>(std::move(file)), cover);
 }
 
 Size ReadJpegSize(std::span<const std::uint8_t> file) {
