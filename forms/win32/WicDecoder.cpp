@@ -258,31 +258,48 @@ Raster Decode(std::span<const std::uint8_t> file, const GUID& container, const c
   return Decode(factory.Get(), stream.Get(), container, format, cover, swapped, stored);
 }
 
+// The first frame of the file `stream` reads, opened with the decoder for `container` and
+// converted to 32-bit BGRA: nothing of its pixels is decoded yet, but a file the component
+// refuses (its structure, its size, its pixel format) has been refused.
+struct OpenedFrame {
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICFormatConverter> converter;
+  Size size;
+};
+
+void OpenFrame(IWICImagingFactory* factory, IStream* stream, const GUID& container,
+               const char* format, OpenedFrame& opened) {
+  Check(factory->CreateDecoder(container, nullptr, opened.decoder.Out()), format, "no decoder");
+  Check(opened.decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand), format,
+        "not a valid file");
+  Check(opened.decoder->GetFrame(0, opened.frame.Out()), format, "no image in the file");
+  UINT width = 0, height = 0;
+  Check(opened.frame->GetSize(&width, &height), format, "no image size");
+  if (width > INT_MAX || height > INT_MAX) CheckRasterSize(INT64_MAX, 1);
+  CheckRasterSize(width, height);
+  opened.size = {static_cast<int>(width), static_cast<int>(height)};
+  Check(factory->CreateFormatConverter(opened.converter.Out()), format, "no converter");
+  Check(opened.converter->Initialize(opened.frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                     WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom),
+        format, "unsupported pixel format");
+}
+
 // Decodes the first frame of the file `stream` reads with the decoder for `container`. With a
 // `cover`, a frame larger than ShrunkSize is scaled down to it by the component (averaging)
 // while it decodes; `swapped`: the frame is turned a quarter after decoding, so its sides swap
 // against the cover. Sets `stored` to the frame's own size.
 Raster Decode(IWICImagingFactory* factory, IStream* stream, const GUID& container,
               const char* format, Size cover, bool swapped, Size* stored) {
-  ComPtr<IWICBitmapDecoder> decoder;
-  Check(factory->CreateDecoder(container, nullptr, decoder.Out()), format, "no decoder");
-  Check(decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand), format, "not a valid file");
-  ComPtr<IWICBitmapFrameDecode> frame;
-  Check(decoder->GetFrame(0, frame.Out()), format, "no image in the file");
-  UINT width = 0, height = 0;
-  Check(frame->GetSize(&width, &height), format, "no image size");
-  if (width > INT_MAX || height > INT_MAX) CheckRasterSize(INT64_MAX, 1);
-  CheckRasterSize(width, height);
-  if (stored) *stored = {static_cast<int>(width), static_cast<int>(height)};
-
-  ComPtr<IWICFormatConverter> converter;
-  Check(factory->CreateFormatConverter(converter.Out()), format, "no converter");
-  Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                              nullptr, 0.0, WICBitmapPaletteTypeCustom),
-        format, "unsupported pixel format");
-  IWICBitmapSource* pixels = converter.Get();
+  OpenedFrame opened;
+  OpenFrame(factory, stream, container, format, opened);
+  if (stored) *stored = opened.size;
+  UINT width = static_cast<UINT>(opened.size.width);
+  UINT height = static_cast<UINT>(opened.size.height);
+  IWICBitmapSource* pixels = opened.converter.Get();
   ComPtr<IWICBitmapScaler> scaler;
-  const Size frameSize{static_cast<int>(width), static_cast<int>(height)};
+  const Size frameSize = opened.size;
   const Size shown =
       ShrunkSize(swapped ? Size{frameSize.height, frameSize.width} : frameSize, cover);
   const Size size = swapped ? Size{shown.height, shown.width} : shown;
@@ -291,7 +308,7 @@ Raster Decode(IWICImagingFactory* factory, IStream* stream, const GUID& containe
     width = static_cast<UINT>(size.width);
     height = static_cast<UINT>(size.height);
     Check(factory->CreateBitmapScaler(scaler.Out()), format, "no scaler");
-    Check(scaler->Initialize(converter.Get(), width, height, WICBitmapInterpolationModeFant),
+    Check(scaler->Initialize(opened.converter.Get(), width, height, WICBitmapInterpolationModeFant),
           format, "cannot scale the picture");
     pixels = scaler.Get();
   }
@@ -301,7 +318,7 @@ Raster Decode(IWICImagingFactory* factory, IStream* stream, const GUID& containe
                            static_cast<UINT>(raster.pixels.size() * sizeof(std::uint32_t)),
                            reinterpret_cast<BYTE*>(raster.pixels.data())),
         format, "corrupt image data");
-  raster.hasAlpha = HasTransparency(*factory, *frame.Get());
+  raster.hasAlpha = HasTransparency(*factory, *opened.frame.Get());
   if (!raster.hasAlpha) {
     for (std::uint32_t& pixel : raster.pixels) pixel |= 0xFF000000u;
   }
@@ -336,9 +353,42 @@ ShrunkPicture DecodeTiff(ByteSource& file, Size cover) {
           swap ? Size{stored.height, stored.width} : stored};
 }
 
-// The component decodes the picture in one call, before anything can be shown of it.
+// Samples of a first strip small enough to decode where the load is made (a few milliseconds).
+constexpr std::uint64_t kTopRowCheckSamples = std::uint64_t{4} << 20;
+
+// The component decodes the picture in one call. Where the load is made, the file's structure
+// is checked and the component opens the first frame, so that what it refuses before decoding
+// any pixel (the file, the frame's size, its pixel format) is refused with the load; the call
+// that decodes and scales the pixels is made by the first step on the helper thread.
 std::unique_ptr<PendingRows> StartTiff(std::unique_ptr<ByteSource> file, Size cover) {
-  return AlreadyDecoded(DecodeTiff(*file, cover));
+  const TiffLayout layout = CheckTiffLayout(*file);
+  Size stored;
+  bool transparent = false;
+  {
+    ComScope com;
+    ComPtr<IWICImagingFactory> factory;
+    CreateFactory(factory, "TIFF");
+    ComPtr<IStream> stream;
+    *stream.Out() = new FileStream(*file);
+    OpenedFrame opened;
+    OpenFrame(factory.Get(), stream.Get(), GUID_ContainerFormatTiff, "TIFF", opened);
+    stored = opened.size;
+    transparent = HasTransparency(*factory.Get(), *opened.frame.Get());
+    // The component lacks some compressions only when it reads their pixels (Wine's has no
+    // JPEG in TIFF): the top row is decoded here when its strip is small, so that such a file
+    // brings the error box with the load. A large first strip is left to the helper thread.
+    if (layout.topRowSamples != 0 && layout.topRowSamples <= kTopRowCheckSamples) {
+      std::vector<BYTE> row(static_cast<std::size_t>(stored.width) * 4);
+      const WICRect top{0, 0, stored.width, 1};
+      Check(opened.converter->CopyPixels(&top, static_cast<UINT>(row.size()),
+                                         static_cast<UINT>(row.size()), row.data()),
+            "TIFF", "corrupt image data");
+    }
+  }
+  const Size picture = layout.orientation >= 5 ? Size{stored.height, stored.width} : stored;
+  std::shared_ptr<ByteSource> read = std::move(file);
+  return DecodedLater(picture, cover, transparent,
+                      [read, cover] { return DecodeTiff(*read, cover); });
 }
 
 Raster DecodePng(std::span<const std::uint8_t> file) {

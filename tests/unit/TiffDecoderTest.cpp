@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/graphics/codecs/ByteSource.h"
+#include "forms/graphics/codecs/PendingRows.h"
 #include "forms/graphics/codecs/TiffDecoder.h"
 #include "forms/graphics/codecs/TiffLayout.h"
 #include "support/Platform.h"
@@ -132,8 +134,14 @@ TEST_P(TiffStorageTest, EveryPixelComesOutAsShown) {
   page.rowsPerStrip = c.rowsPerStrip;
   const Bytes file = test::WriteTiff({page});
   EXPECT_NO_THROW(CheckTiffLayout(file));
+  const auto start = [&file](Size cover) {
+    return StartTiff(std::make_unique<MemoryBytes>(file, "TIFF file"), cover);
+  };
   if (c.compression == COMPRESSION_JPEG && test::RunningUnderWine()) {
-    // Windows' imaging component reads JPEG-compressed TIFF; Wine's refuses it (0x80004005).
+    // Windows' imaging component reads JPEG-compressed TIFF; Wine's refuses it (0x80004005),
+    // for some files only when it decodes their pixels: still when the load starts, not later
+    // when the rows are decoded.
+    EXPECT_THROW(start({}), EInvalidGraphic);
     GTEST_SKIP() << "Wine's imaging component has no JPEG-compressed TIFF";
   }
   const Raster raster = Decode(file);
@@ -144,6 +152,15 @@ TEST_P(TiffStorageTest, EveryPixelComesOutAsShown) {
   const ShrunkPicture read = DecodeTiff(windowed, {});
   EXPECT_EQ(read.size, (Size{c.width, c.height}));
   EXPECT_TRUE(read.raster.pixels == raster.pixels) << "read through a window";
+  // Started as a load starts it, at full size and shrunk, its rows decoded afterwards.
+  for (const Size cover : {Size{}, Size{c.width / 2, c.height / 3}}) {
+    const ShrunkPicture started = DecodeRowsLeft(*start(cover));
+    const ShrunkPicture whole = DecodeTiff(windowed, cover);
+    EXPECT_EQ(started.size, (Size{c.width, c.height}));
+    EXPECT_EQ(started.raster.hasAlpha, whole.raster.hasAlpha);
+    EXPECT_TRUE(started.raster.pixels == whole.raster.pixels)
+        << "started at a cover of " << cover.width << "x" << cover.height;
+  }
   EXPECT_FALSE(raster.hasAlpha);
   int wrong = 0;
   for (int y = 0; y < c.height; ++y) {
@@ -179,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                     29},
         StorageCase{"Grey", TiffKind::kGrey, COMPRESSION_NONE},
         StorageCase{"GreyDeflate", TiffKind::kGrey, COMPRESSION_ADOBE_DEFLATE},
+        StorageCase{"GreyJpeg", TiffKind::kGrey, COMPRESSION_JPEG, 12, ORIENTATION_TOPLEFT, 0, 0,
+                    64, 48},
         StorageCase{"Palette", TiffKind::kPalette, COMPRESSION_NONE},
         StorageCase{"PaletteLzw", TiffKind::kPalette, COMPRESSION_LZW},
         StorageCase{"Bilevel", TiffKind::kBilevel, COMPRESSION_NONE},
@@ -189,6 +208,42 @@ INSTANTIATE_TEST_SUITE_P(
         StorageCase{"BilevelFaxGroup4", TiffKind::kBilevel, COMPRESSION_CCITTFAX4},
         StorageCase{"Cmyk", TiffKind::kCmyk, COMPRESSION_LZW, 1}),
     [](const testing::TestParamInfo<StorageCase>& info) { return std::string(info.param.name); });
+
+// A file in memory that counts the bytes read from it.
+class CountingBytes final : public ByteSource {
+ public:
+  // (The base class's Bytes() hides the file's alias in here.)
+  CountingBytes(const std::vector<std::uint8_t>& data, std::uint64_t& read)
+      : ByteSource("TIFF file"), data_(data), read_(read) {}
+  std::uint64_t Size() const override { return data_.size(); }
+  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    const auto bytes = BytesUpTo(offset, out.size());
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return bytes.size();
+  }
+
+ private:
+  std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
+    read_ += count;
+    return std::span<const std::uint8_t>(data_).subspan(static_cast<std::size_t>(offset), count);
+  }
+  const std::vector<std::uint8_t>& data_;
+  std::uint64_t& read_;
+};
+
+// A load reads the file's directory, and at most a small first strip: the pixel data is read
+// when the rows are decoded, after the load, on the helper thread.
+TEST(TiffDecoder, StartingALoadLeavesThePixelDataUnread) {
+  TiffPage page{Quadrants(256, 256)};
+  page.rowsPerStrip = 8;
+  const Bytes file = test::WriteTiff({page});
+  std::uint64_t read = 0;
+  const auto pending = StartTiff(std::make_unique<CountingBytes>(file, read), {});
+  EXPECT_LT(read, file.size() / 8) << "read when the load started";
+  const ShrunkPicture picture = DecodeRowsLeft(*pending);
+  EXPECT_GE(read, std::uint64_t{256} * 256 * 3);
+  EXPECT_EQ(picture.raster.At(255, 255), kBlue);
+}
 
 // ---------------------------------------------------------------------------------------
 // Alpha: only pages with an alpha extra sample carry it, and colours come out straight.

@@ -31,28 +31,6 @@ class PendingRowDecoder final : public RowDecoder {
   std::unique_ptr<PendingRows> pending_;
 };
 
-class DecodedRows final : public PendingRows {
- public:
-  explicit DecodedRows(ShrunkPicture picture)
-      : picture_(std::move(picture)),
-        rows_({picture_.raster.width, picture_.raster.height}, {}, !picture_.raster.hasAlpha) {
-    rows_.Output()->hasAlpha = picture_.raster.hasAlpha;
-  }
-
-  bool DecodeMore() override {
-    rows_.AddRow(next_, &picture_.raster.At(0, next_));
-    return ++next_ < picture_.raster.height;
-  }
-  RowShrinker& Rows() override { return rows_; }
-  bool TopRowFirst() const override { return true; }
-  Size PictureSize() override { return picture_.size; }
-
- private:
-  ShrunkPicture picture_;
-  RowShrinker rows_;
-  int next_ = 0;
-};
-
 class DecodingLater final : public PendingRows {
  public:
   DecodingLater(Size picture, Size cover, bool transparent, std::function<ShrunkPicture()> decode)
@@ -90,10 +68,6 @@ class DecodingLater final : public PendingRows {
 std::unique_ptr<PendingRows> DecodedLater(Size picture, Size cover, bool transparent,
                                           std::function<ShrunkPicture()> decode) {
   return std::make_unique<DecodingLater>(picture, cover, transparent, std::move(decode));
-}
-
-std::unique_ptr<PendingRows> AlreadyDecoded(ShrunkPicture picture) {
-  return std::make_unique<DecodedRows>(std::move(picture));
 }
 
 ShrunkPicture DecodeRowsLeft(PendingRows& pending) {

@@ -30,9 +30,6 @@ class PendingRows {
   virtual Size PictureSize() { return Rows().PictureSize(); }
 };
 
-// A picture a decoder could only decode whole, handed over as rows still to come.
-std::unique_ptr<PendingRows> AlreadyDecoded(ShrunkPicture picture);
-
 // A picture a decoder can only decode whole, of `picture` pixels, shown at most at `cover`,
 // its header already checked: `decode` (which gives the picture at ShrunkSize(picture, cover))
 // runs in the first DecodeMore, which then hands every row over.

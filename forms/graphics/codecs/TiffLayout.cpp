@@ -1,6 +1,7 @@
 // TIFF first-directory walk: header, entries, sizes and where the pixel data lies.
 #include "forms/graphics/codecs/TiffLayout.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@ enum Tag : std::uint16_t {
   kStripOffsets = 273,
   kOrientation = 274,
   kSamplesPerPixel = 277,
+  kRowsPerStrip = 278,
   kTileWidth = 322,
   kTileLength = 323,
   kTileOffsets = 324,
@@ -76,6 +78,7 @@ std::optional<Entry> ReadEntry(const TiffReader& reader, std::uint64_t at) {
 // The fields the checks need: first values, or whole entries where every value counts.
 struct Fields {
   std::optional<std::uint32_t> width, length, samples, tileWidth, tileLength, orientation;
+  std::optional<std::uint32_t> rowsPerStrip;
   std::optional<Entry> bitsPerSample, dataOffsets;
 };
 
@@ -105,6 +108,9 @@ Fields ReadFirstDirectory(const TiffReader& reader, std::uint32_t directory) {
         break;
       case kOrientation:
         fields.orientation = first;
+        break;
+      case kRowsPerStrip:
+        fields.rowsPerStrip = first;
         break;
       case kTileWidth:
         fields.tileWidth = first;
@@ -154,6 +160,20 @@ void CheckFields(const TiffReader& reader, const Fields& fields) {
   }
 }
 
+// The samples a decoder decodes to give the stored top row: the first strip, or the first row of
+// tiles, of every plane (interleaved or not, the same count).
+std::uint64_t TopRowSamples(const Fields& fields) {
+  const std::uint64_t width = *fields.width, length = *fields.length;
+  const bool tiled = fields.tileWidth || fields.tileLength;
+  const std::uint64_t rows =
+      tiled ? *fields.tileLength
+            : std::min<std::uint64_t>(fields.rowsPerStrip.value_or(0xFFFFFFFFu), length);
+  const std::uint64_t across =
+      tiled ? (width + *fields.tileWidth - 1) / *fields.tileWidth * *fields.tileWidth : width;
+  const std::uint64_t samples = fields.samples.value_or(1);
+  return across * std::max<std::uint64_t>(rows, 1) * samples;
+}
+
 }  // namespace
 
 TiffLayout CheckTiffLayout(std::span<const std::uint8_t> file) {
@@ -177,6 +197,7 @@ TiffLayout CheckTiffLayout(ByteSource& file) {
   if (fields.orientation && *fields.orientation >= 1 && *fields.orientation <= 8) {
     layout.orientation = static_cast<int>(*fields.orientation);
   }
+  layout.topRowSamples = TopRowSamples(fields);
   return layout;
 }
 

@@ -17,6 +17,9 @@ namespace forms {
 // Returns what the decoder needs beside the pixels.
 struct TiffLayout {
   int orientation = 1;  // the orientation tag, 1 (upright) to 8; 1 when absent or invalid
+  // Samples decoded to give the stored top row (its strip or row of tiles, in every plane);
+  // 0 when unknown (BigTIFF).
+  std::uint64_t topRowSamples = 0;
 };
 TiffLayout CheckTiffLayout(std::span<const std::uint8_t> file);
 // The same for a file read through a window.
