@@ -67,3 +67,12 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Debian ships no Windows builds of libjpeg, libpng and libtiff: they are cross-built once from
+# its source packages into ~/.cache/orvanta-win-deps (the 64-bit build also runs the tests,
+# which write their fixture pictures with libpng and libtiff).
+if [ "${1:-}" = "windows" ]; then
+  scripts_folder=$(dirname "$0")
+  "$scripts_folder/build-win-deps.sh" i686-w64-mingw32
+  "$scripts_folder/build-win-deps.sh" x86_64-w64-mingw32 tests
+fi
