@@ -52,10 +52,11 @@ bool IsValidUtf8(std::string_view text);
 // The longest prefix of valid UTF-8 `text` that holds at most `maxCodePoints` code points.
 std::string_view Utf8Prefix(std::string_view text, std::size_t maxCodePoints);
 
-// The platform's CP932 conversion (forms/posix/CodePage932.cpp, a Windows twin on code page
-// 932). Cp932ToUtf8 never fails on data: a byte that does not begin a valid CP932 character
-// becomes U+FFFD and decoding resumes at the next byte. Utf8ToCp932 gives std::nullopt when a
-// character has no CP932 form. Both throw forms::Exception when the platform lacks CP932.
+// The platform's CP932 conversion (forms/platform/posix/CodePage932.cpp, a Windows twin on
+// code page 932). Cp932ToUtf8 never fails on data: a byte that does not begin a valid CP932
+// character becomes U+FFFD and decoding resumes at the next byte. Utf8ToCp932 gives
+// std::nullopt when a character has no CP932 form. Both throw forms::Exception when the
+// platform lacks CP932.
 std::string Cp932ToUtf8(std::span<const std::uint8_t> bytes);
 std::optional<std::vector<std::uint8_t>> Utf8ToCp932(std::string_view text);
 

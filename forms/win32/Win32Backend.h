@@ -9,7 +9,7 @@
 #include "forms/components/Font.h"
 #include "forms/components/Peers.h"
 #include "forms/graphics/Canvas.h"
-#include "forms/win32/WideText.h"
+#include "forms/platform/win32/WideText.h"
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>

@@ -5,7 +5,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "forms/win32/WideText.h"
+#include "forms/platform/win32/WideText.h"
 #else
 #include <fcntl.h>
 #include <linux/audit.h>

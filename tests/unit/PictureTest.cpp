@@ -1,10 +1,10 @@
 // Pictures: the extension rule, the registry of formats and TPicture's loading contract.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
-#include <filesystem>
 #include <fstream>
 
 #include "forms/Exceptions.h"
@@ -13,6 +13,7 @@
 #include "forms/graphics/Picture.h"
 #include "forms/graphics/PictureFormats.h"
 #include "support/BmpWriter.h"
+#include "support/TempFolder.h"
 
 namespace forms {
 namespace {
@@ -40,8 +41,8 @@ TEST(ExtractFileExtTest, TakesTheTextFromTheLastDotUnlessASeparatorFollows) {
 TEST(PictureFormatsTest, RegistersExactlyTheEightExtensionsIgnoringCase) {
   std::vector<std::string> registered;
   for (const auto& format : RegisteredPictureFormats()) registered.push_back(format.extension);
-  EXPECT_EQ(registered, (std::vector<std::string>{"wmf", "emf", "ico", "tiff", "tif", "bmp",
-                                                  "jpeg", "jpg"}));
+  EXPECT_EQ(registered,
+            (std::vector<std::string>{"wmf", "emf", "ico", "tiff", "tif", "bmp", "jpeg", "jpg"}));
   for (const char* extension : {".BMP", "Jpg", ".TiF", "eMf"}) {
     EXPECT_NE(FindPictureFormat(extension), nullptr) << extension;
   }
@@ -52,12 +53,6 @@ TEST(PictureFormatsTest, RegistersExactlyTheEightExtensionsIgnoringCase) {
 
 class PictureLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/orvanta-picture-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary)
@@ -65,12 +60,15 @@ class PictureLoadTest : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
     return path;
   }
+#ifndef _WIN32
   std::string Fifo(const std::string& name) {
     const std::string path = folder_ + "/" + name;
     if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "cannot make the pipe " << path;
     return path;
   }
-  std::string folder_;
+#endif
+  test::TempFolder temp_{"orvanta-picture"};
+  const std::string folder_ = temp_.Path().string();
 };
 
 TEST_F(PictureLoadTest, ChoosesTheClassByExtensionAndKeepsThePictureOnErrors) {
@@ -85,17 +83,19 @@ TEST_F(PictureLoadTest, ChoosesTheClassByExtensionAndKeepsThePictureOnErrors) {
   EXPECT_EQ(changes, 1);
   const TGraphic* before = picture.Graphic();
 
-  const std::string cases[] = {
+  std::vector<std::string> cases = {
       Write("bmp-named.tif", test::WriteBmp24(raster)),  // data that is not of its extension
       Write("cut.bmp", {'B', 'M', 1}),
       Write("empty.ico", {}),
       folder_ + "/missing.bmp",
       Write("unregistered.png", test::WriteBmp24(raster)),
       folder_ + "/folder.v1/photo",
-      // Named pipes: opening one to read waits for a writer that never comes.
-      Fifo("pipe.bmp"),
-      Fifo("pipe.jpg"),
   };
+#ifndef _WIN32
+  // Named pipes: opening one to read waits for a writer that never comes.
+  cases.push_back(Fifo("pipe.bmp"));
+  cases.push_back(Fifo("pipe.jpg"));
+#endif
   for (const auto& path : cases) {
     EXPECT_THROW(picture.LoadFromFile(path), Exception) << path;
     EXPECT_EQ(picture.Graphic(), before) << path;

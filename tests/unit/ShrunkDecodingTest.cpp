@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "forms/Exceptions.h"
@@ -21,6 +22,7 @@
 #include "support/BmpWriter.h"
 #include "support/IcoWriter.h"
 #include "support/JpegWriter.h"
+#include "support/Platform.h"
 #include "support/PngWriter.h"
 #include "support/SmallPictures.h"
 #include "support/TempFolder.h"
@@ -215,7 +217,13 @@ TEST_F(ShrunkFileTest, RunLengthBitmapKeepsItsUnpaintedPixelsTransparent) {
   }
 }
 
+// On Windows the system's imaging component scales TIFF files and PNG icons while it decodes
+// them; Wine's takes the nearest pixel where Windows' averages, so its pixels are no area means.
+constexpr const char* kWineScalesByNearestPixel =
+    "Wine's imaging component scales by the nearest pixel, not by the area means";
+
 TEST_F(ShrunkFileTest, TiffStripsTilesAndBottomUpOrientation) {
+  if (test::RunningUnderWine()) GTEST_SKIP() << kWineScalesByNearestPixel;
   const Raster picture = test::GradientPicture(kWidth, kHeight);
   const test::TiffPage pages[] = {
       {picture, test::TiffKind::kRgb, 1, 1, 0, 0},        // libtiff's default strips
@@ -235,6 +243,10 @@ TEST_F(ShrunkFileTest, IconEntriesPngAndBitmap) {
   const Raster picture = test::GradientPicture(kWidth, kHeight);
   for (const bool png : {true, false}) {
     SCOPED_TRACE(png ? "PNG entry" : "bitmap entry");
+    if (png && test::RunningUnderWine()) {
+      std::cout << "PNG entry left out: " << kWineScalesByNearestPixel << "\n";
+      continue;
+    }
     TIcon icon;
     const auto entry = png ? test::WritePng(picture) : test::WriteIconDib32(picture);
     ExpectShrunkFromFile(icon, test::WriteIco({test::IcoEntry(0, 32, entry)}), picture);

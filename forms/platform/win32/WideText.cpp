@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16 conversion through the system's own converters.
-#include "forms/win32/WideText.h"
+#include "forms/platform/win32/WideText.h"
 
 #include <windows.h>
 

@@ -155,8 +155,10 @@ TEST(PendingRows, DroppingThePictureStopsReadingItsFile) {
   EXPECT_LE(started.ReadsAfterDropping(), headerReads + 12);
 }
 
+#ifndef _WIN32
 // A PNG inside an icon is read through libpng a row at a time on the helper thread: its rows
-// come as its data is read, and dropping the picture stops the reading there too.
+// come as its data is read, and dropping the picture stops the reading there too. (On Windows
+// the system's imaging component decodes it in one call.)
 TEST(PendingRows, PngIconRowsComeAsReadAndStopWithThePicture) {
   // Noise does not compress: each row takes reads of its own.
   constexpr int kWide = 4000;
@@ -178,6 +180,7 @@ TEST(PendingRows, PngIconRowsComeAsReadAndStopWithThePicture) {
 
   EXPECT_LE(started.ReadsAfterDropping(), headerReads + 40);
 }
+#endif
 
 // A drawing that cannot wait for the rows it needs (a picture drawn whole) gives up as soon as
 // its window goes: it does not wait for the decoding to end.

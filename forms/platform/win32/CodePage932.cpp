@@ -5,7 +5,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/TextEncoding.h"
-#include "forms/win32/WideText.h"
+#include "forms/platform/win32/WideText.h"
 
 namespace forms {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "forms/Exceptions.h"
 #include "forms/LargeBuffers.h"
-#include "forms/win32/WideText.h"
+#include "forms/platform/win32/WideText.h"
 
 namespace forms {
 namespace {
