@@ -209,7 +209,6 @@ class CoverPictureTest : public CoverTest, public ::testing::WithParamInterface<
 
 TEST_P(CoverPictureTest, StretchesThePictureOverTheWholeScreen) {
   const std::string bytes = GetParam().bytes();
-  if (bytes.empty()) GTEST_SKIP() << "no JPEG or TIFF writer in this build (tests/unit/support)";
   TempFolder pictures("orvanta-e2e-pictures");
   pictures.WriteFile(GetParam().file_name, bytes);
   auto app = Launch(

@@ -271,7 +271,6 @@ class SettingsPictureTest : public SettingsTest,
 
 TEST_P(SettingsPictureTest, ChosenPictureCoversTheScreenIsSavedAndShowsOnTheNextRun) {
   const std::string bytes = GetParam().bytes();
-  if (bytes.empty()) GTEST_SKIP() << "no JPEG encoder in this build (tests/unit/support)";
   TempFolder pictures("orvanta-e2e-pictures");
   const auto picture = pictures.WriteFile(GetParam().file_name, bytes);
   auto app = Launch("[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n");

@@ -348,7 +348,6 @@ class WindowsPictureTest : public WindowsProgramTest,
 
 TEST_P(WindowsPictureTest, StretchesThePictureOverTheWholeScreen) {
   const std::string bytes = GetParam().bytes();
-  if (bytes.empty()) GTEST_SKIP() << "no JPEG encoder in this build (tests/unit/support)";
   TempFolder pictures("orvanta-e2e-pictures");
   pictures.WriteFile(GetParam().file_name, bytes);
   auto app = Launch(Settings(
