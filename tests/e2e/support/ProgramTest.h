@@ -88,13 +88,14 @@ inline bool RunsOn(Runs runs, const TestedProgram& program) {
   return runs == Runs::kEverywhere || (runs == Runs::kUnderWine) == program.UnderWine();
 }
 
-// A suite without a table, on each tested program `runs` names.
+// A suite without a table of cases, on each program it is instantiated for (ProgramsFor).
 template <typename Fixture>
 class ProgramParamTest : public ::testing::WithParamInterface<TestedProgram>, public Fixture {
  protected:
   ProgramParamTest() : Fixture(GetParam()) {}
 };
 
+// Every tested program `runs` names.
 inline std::vector<TestedProgram> ProgramsFor(Runs runs) {
   std::vector<TestedProgram> programs;
   for (const auto& program : TestedProgram::All()) {
@@ -103,6 +104,7 @@ inline std::vector<TestedProgram> ProgramsFor(Runs runs) {
   return programs;
 }
 
+// "Linux", "Wine64": the program's name.
 struct ProgramName {
   std::string operator()(const ::testing::TestParamInfo<TestedProgram>& info) const {
     return info.param.name();
