@@ -115,9 +115,9 @@ TEST_P(KeyboardDialogTest, AppliesOnEnterAndDropsTheChangeOnEscape) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyboardDialogTest,
                          ::testing::ValuesIn(OnPrograms<DialogCase>(
-                             {{"EnterIsOk", XK_Return, kWhite, kWhiteShiftFile, Runs::kUnderWine},
+                             {{"EnterIsOk", XK_Return, kWhite, kWhiteShiftFile, Runs::kEverywhere},
                               {"EscapeIsCancel", XK_Escape, kBlack, kBlackShiftFile,
-                               Runs::kUnderWine}})),
+                               Runs::kEverywhere}})),
                          ProgramCaseName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeyboardDialogTest);
 
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, KeyboardDensityTest,
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeyboardDensityTest);
 
 INSTANTIATE_TEST_SUITE_P(Programs, KeyboardFlowTest,
-                         ::testing::ValuesIn(ProgramsFor(Runs::kUnderWine)), ProgramName());
+                         ::testing::ValuesIn(ProgramsFor(Runs::kEverywhere)), ProgramName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeyboardFlowTest);
 
 }  // namespace
