@@ -78,7 +78,6 @@ TEST_P(CoverModeTest, FillsTheScreenWithTheModesColour) {
 }
 
 constexpr auto kEverywhere = Runs::kEverywhere;
-constexpr auto kOnLinux = Runs::kOnLinux;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Modes, CoverModeTest, ::testing::ValuesIn(OnPrograms<ModeCase>({
@@ -171,15 +170,15 @@ TEST_P(CoverPictureTest, StretchesThePictureOverTheWholeScreen) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Files, CoverPictureTest, ::testing::ValuesIn(OnPrograms<PictureCase>({
   {"Bmp",              "photo.bmp",      QuadrantBmp,  0,  kEverywhere},
-  {"BmpCapitals",      "PHOTO.BMP",      QuadrantBmp,  0,  kOnLinux},
-  {"BmpMixedCase",     "photo.Bmp",      QuadrantBmp,  0,  kOnLinux},
+  {"BmpCapitals",      "PHOTO.BMP",      QuadrantBmp,  0,  kEverywhere},
+  {"BmpMixedCase",     "photo.Bmp",      QuadrantBmp,  0,  kEverywhere},
   {"Jpg",              "photo.jpg",      QuadrantJpeg, 24, kEverywhere},
-  {"JpgCapitals",      "photo.JPG",      QuadrantJpeg, 24, kOnLinux},
-  {"JpgMixedCase",     "photo.Jpg",      QuadrantJpeg, 24, kOnLinux},
-  {"Jpeg",             "photo.jpeg",     QuadrantJpeg, 24, kOnLinux},
-  {"Tif",              "photo.tif",      QuadrantTiff, 0,  kOnLinux},
-  {"Tiff",             "photo.TIFF",     QuadrantTiff, 0,  kOnLinux},
-  {"DotsInFolderName", "v1.2/photo.bmp", QuadrantBmp,  0,  kOnLinux}})),
+  {"JpgCapitals",      "photo.JPG",      QuadrantJpeg, 24, kEverywhere},
+  {"JpgMixedCase",     "photo.Jpg",      QuadrantJpeg, 24, kEverywhere},
+  {"Jpeg",             "photo.jpeg",     QuadrantJpeg, 24, kEverywhere},
+  {"Tif",              "photo.tif",      QuadrantTiff, 0,  kEverywhere},
+  {"Tiff",             "photo.TIFF",     QuadrantTiff, 0,  kEverywhere},
+  {"DotsInFolderName", "v1.2/photo.bmp", QuadrantBmp,  0,  kEverywhere}})),
   ProgramCaseName());
 // clang-format on
 
@@ -210,7 +209,7 @@ TEST_P(CoverPointerTest, DrawsThePointerUnlessProtectedAgainstTheMouse) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Protection, CoverPointerTest, ::testing::ValuesIn(OnPrograms<PointerCase>({
   {"NoSettingsFile",         std::nullopt,                                   Shows::kBlack,
-   true,  kOnLinux},
+   true,  kEverywhere},
   {"None",                   "[Window]\nColor=1\n[Protect]\nProtect=none\n",  Shows::kWhite,
    true,  kEverywhere},
   {"Shift",                  "[Window]\nColor=1\n[Protect]\nProtect=shift\n", Shows::kWhite,
@@ -219,11 +218,11 @@ INSTANTIATE_TEST_SUITE_P(Protection, CoverPointerTest, ::testing::ValuesIn(OnPro
    false, kEverywhere},
   {"MouseOverPicture",
    "[Window]\nColor=3\nImageFile={dir}/photo.bmp\n[Protect]\nProtect=mouse\n",  Shows::kPicture,
-   false, kOnLinux},
+   false, kEverywhere},
   {"MouseWithUnknownIndex",  "[Window]\nColor=7\n[Protect]\nProtect=mouse\n", Shows::kButtonFace,
-   false, kOnLinux},
+   false, kEverywhere},
   {"MouseInOtherLetterCase", "[Window]\nColor=1\n[Protect]\nProtect=Mouse\n", Shows::kWhite,
-   true,  kOnLinux}})),
+   true,  kEverywhere}})),
   ProgramCaseName());
 // clang-format on
 
@@ -259,13 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, CoverErrorTest,
     ::testing::ValuesIn(OnPrograms<ErrorCase>({
         {"MissingFile", "{dir}/missing.bmp", {}, kEverywhere},
-        {"BackslashAfterTheLastDot", "C:\\pictures.v2\\photo", {}, kOnLinux},
-        {"EmptyPath", "", {}, kOnLinux},
-        {"UnregisteredExtension", "{dir}/photo.png", {{"photo.png", QuadrantBmp()}}, kOnLinux},
-        {"NoExtension", "{dir}/photo", {{"photo", QuadrantBmp()}}, kOnLinux},
+        {"BackslashAfterTheLastDot", "C:\\pictures.v2\\photo", {}, kEverywhere},
+        {"EmptyPath", "", {}, kEverywhere},
+        {"UnregisteredExtension", "{dir}/photo.png", {{"photo.png", QuadrantBmp()}}, kEverywhere},
+        {"NoExtension", "{dir}/photo", {{"photo", QuadrantBmp()}}, kEverywhere},
         {"CorruptBmp", "{dir}/photo.bmp", {{"photo.bmp", "BM this is no bitmap"}}, kEverywhere},
-        {"CorruptJpeg", "{dir}/photo.jpg", {{"photo.jpg", "\xff\xd8\xff garbage"}}, kOnLinux},
-        {"CorruptMetafile", "{dir}/photo.wmf", {{"photo.wmf", "not a metafile"}}, kOnLinux},
+        {"CorruptJpeg", "{dir}/photo.jpg", {{"photo.jpg", "\xff\xd8\xff garbage"}}, kEverywhere},
+        {"CorruptMetafile", "{dir}/photo.wmf", {{"photo.wmf", "not a metafile"}}, kEverywhere},
     })),
     ProgramCaseName());
 

@@ -249,7 +249,7 @@ using enum CloseBy;
 INSTANTIATE_TEST_SUITE_P(Routes, SettingsSaveTest, ::testing::ValuesIn(OnPrograms<SaveCase>({
   //  name                           settings             starts  white  route           saved
   {"WhiteThenMenuExit",           std::nullopt,        kBlack, true,  kMenu,          kWhiteFile,
-   kOnLinux},
+   kEverywhere},
   {"WhiteThenWindowManagerClose", std::nullopt,        kBlack, true,  kWindowManager, kWhiteFile,
    kOnLinux},
   {"WhiteThenSigterm",            std::nullopt,        kBlack, true,  kSigterm,       kWhiteFile,
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, SettingsSaveTest, ::testing::ValuesIn(OnProgram
   {"WhiteThenSigint",             std::nullopt,        kBlack, true,  kSigint,        kWhiteFile,
    kOnLinux},
   {"WhiteOverBlackSettingsFile",  kDefaultFile,        kBlack, true,  kMenu,          kWhiteFile,
-   kOnLinux},
+   kEverywhere},
   {"FreshRunWindowManagerClose",  std::nullopt,        kBlack, false, kWindowManager, kDefaultFile,
    kOnLinux},
   {"FreshRunSigterm",             std::nullopt,        kBlack, false, kSigterm,       kDefaultFile,
@@ -490,7 +490,7 @@ TEST_P(SettingsReadOnlyTest, ReportsTheRefusedWriteOnceAndStillEndsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Routes, SettingsReadOnlyTest,
                          ::testing::ValuesIn(OnPrograms<ReadOnlyCase>({
-                             {"MenuExit", kMenu, kOnLinux},
+                             {"MenuExit", kMenu, kEverywhere},
                              {"WindowManager", kWindowManager, kOnLinux},
                              {"Sigterm", kSigterm, kOnLinux},
                              {"DeleteWindow", kDeleteWindow, kEverywhere},
