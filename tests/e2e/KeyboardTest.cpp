@@ -45,6 +45,17 @@ class KeyboardTest : public ProgramTest {
     ASSERT_TRUE(app.WaitForWindowTitled(kSettingsTitle, dialog));
     ASSERT_TRUE(ActivateWindow(X(), *dialog));
   }
+
+  // From the display-mode list, which has the focus, two stops on to the browse button, which
+  // opens the system's file-open dialog; that dialog then has the keyboard.
+  void Browse(ProgramUnderTest& app, Window* open) const {
+    PressKey(X(), XK_Tab);
+    PressKey(X(), XK_Tab);
+    PressKey(X(), XK_space);
+    ASSERT_TRUE(app.WaitForWindowTitled(Program().OpenDialogTitle(), open));
+    ASSERT_TRUE(ActivateWindow(X(), *open));
+    ASSERT_TRUE(WaitForClientToCatchUp(X(), *open));
+  }
 };
 
 class KeyboardFlowTest : public ProgramParamTest<KeyboardTest> {};
@@ -132,16 +143,10 @@ TEST_P(KeyboardFlowTest, PictureChosenThroughTheOpenDialogCoversTheScreenAndIsSa
   auto app = Launch(kBlackShiftFile);
   Window cover = 0, dialog = 0;
   ASSERT_NO_FATAL_FAILURE(OpenSettingsDialog(app, &cover, &dialog));
-  // The list has the focus: its fourth entry shows a picture and enables the path and the
-  // browse button, the next two stops in the tab order.
+  // The list's fourth entry shows a picture and enables the path and the browse button.
   for (int i = 0; i < 3; ++i) PressKey(X(), XK_Down);
-  PressKey(X(), XK_Tab);
-  PressKey(X(), XK_Tab);
-  PressKey(X(), XK_space);
   Window open = 0;
-  ASSERT_TRUE(app.WaitForWindowTitled(Program().OpenDialogTitle(), &open));
-  ASSERT_TRUE(ActivateWindow(X(), open));
-  ASSERT_TRUE(WaitForClientToCatchUp(X(), open));
+  ASSERT_NO_FATAL_FAILURE(Browse(app, &open));
   TypeText(X(), picture);
   Screenshot("open");
   PressKey(X(), XK_Return);
@@ -251,14 +256,9 @@ TEST_P(KeyboardDensityTest, DialogsGrowWithTheDisplayAndTheSystemsBoxesShow) {
   PressKey(X(), XK_Return);
   ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kWarningTitle));
   ASSERT_TRUE(ActivateWindow(X(), dialog));
-  PressKey(X(), XK_Tab);
-  PressKey(X(), XK_Tab);
-  PressKey(X(), XK_space);
   Window open = 0;
-  ASSERT_TRUE(app.WaitForWindowTitled(Program().OpenDialogTitle(), &open));
-  ASSERT_TRUE(WaitForClientToCatchUp(X(), open));
+  ASSERT_NO_FATAL_FAILURE(Browse(app, &open));
   Screenshot("open");
-  ASSERT_TRUE(ActivateWindow(X(), open));
   PressKey(X(), XK_Escape);
   ASSERT_TRUE(app.WaitUntilNoWindowTitled(Program().OpenDialogTitle()));
   ASSERT_TRUE(ActivateWindow(X(), dialog));
