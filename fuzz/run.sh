@@ -2,7 +2,7 @@
 # Runs one libFuzzer target for a number of seconds, starting from its generated seeds and
 # the corpus earlier runs grew:   fuzz/run.sh TARGET SECONDS
 # TARGET is one of: ini bmp ico jpeg tiff file_ext metafile. Needs clang and libclang-rt-14-dev.
-# A crash leaves its input in build-fuzz/crashes/TARGET/; add it to tests/unit/data/fuzz/.
+# A crash leaves its input in build-fuzz/crashes/TARGET/; make it a unit test case (tests/unit/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$#" -ne 2 ]; then

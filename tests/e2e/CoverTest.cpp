@@ -4,75 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "support/DesktopSession.h"
 #include "support/FirstScreenCover.h"
 #include "support/Input.h"
 #include "support/PlainWindow.h"
-#include "support/ProgramUnderTest.h"
-#include "support/QtReference.h"
+#include "support/ProgramTest.h"
 #include "support/QuadrantPicture.h"
 #include "support/ScreenPixels.h"
 #include "support/TempFolder.h"
-#include "support/TestBmp.h"
 #include "support/WindowActions.h"
 #include "support/WindowQueries.h"
+
 namespace forms::e2e {
 namespace {
 
-const std::string kErrorTitle = "エラー";
-
 enum class Shows { kBlack, kWhite, kButtonFace, kPicture };
 
-// Settings text with the picture folder written in for "{dir}".
-std::string Settings(std::string text, const std::filesystem::path& pictures) {
-  for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
-    text.replace(at, 5, pictures.string());
-  }
-  return text;
-}
-
-class CoverTest : public DesktopTest {
+class CoverTest : public ProgramTest {
  protected:
-  ProgramUnderTest Launch(std::optional<std::string> settings,
-                          const std::string& file_name = "orvanta") {
-    LaunchOptions options;
-    options.file_name = file_name;
-    options.settings = std::move(settings);
-    return ProgramUnderTest(X(), ORVANTA_PROGRAM, options);
-  }
-
-  std::vector<ExpectedPixel> Everywhere(Rgb colour) const {
-    return UniformPixels(Width(), Height(), colour);
-  }
+  using ProgramTest::ProgramTest;
 
   // A little inside each corner, and on both sides of the centre lines, clear of any
-  // smoothing a scaler may apply across a quadrant boundary.
-  std::vector<ExpectedPixel> Quadrants() const {
-    const int w = Width();
-    const int h = Height();
-    const int ix = w / 50;
-    const int iy = h / 50;
-    const int dx = w * 8 / 100;
-    const int dy = h * 8 / 100;
-    return {
-        {{0, 0}, kRed, "origin pixel"},
-        {{ix, iy}, kRed, "top-left corner"},
-        {{w - 1 - ix, iy}, kGreen, "top-right corner"},
-        {{ix, h - 1 - iy}, kBlue, "bottom-left corner"},
-        {{w - 1 - ix, h - 1 - iy}, kYellow, "bottom-right corner"},
-        {{w - 1, h - 1}, kYellow, "last pixel"},
-        {{w / 2 - dx, h / 2 - dy}, kRed, "above left of the centre"},
-        {{w / 2 + dx, h / 2 - dy}, kGreen, "above right of the centre"},
-        {{w / 2 - dx, h / 2 + dy}, kBlue, "below left of the centre"},
-        {{w / 2 + dx, h / 2 + dy}, kYellow, "below right of the centre"},
-    };
+  // smoothing a scaler may apply across a quadrant boundary; and the first and last pixel.
+  static std::vector<ExpectedPixel> Quadrants() {
+    auto points = StretchedQuadrants(Width(), Height());
+    points.push_back({{0, 0}, kRed, "origin pixel"});
+    points.push_back({{Width() - 1, Height() - 1}, kYellow, "last pixel"});
+    return points;
   }
 
   std::vector<ExpectedPixel> Expected(Shows shows) const {
@@ -82,35 +45,16 @@ class CoverTest : public DesktopTest {
       case Shows::kWhite:
         return Everywhere(kWhite);
       case Shows::kButtonFace:
-        return Everywhere(QtButtonFace());
+        return Everywhere(ButtonFace());
       case Shows::kPicture:
         return Quadrants();
     }
     return {};
   }
 
-  // Waits for the cover and checks it is a borderless stay-on-top window over the screen.
-  Window ExpectCover(ProgramUnderTest& app) {
-    Window cover = 0;
-    EXPECT_TRUE(app.WaitForMainWindow(&cover));
-    if (cover == 0) return 0;
-    const auto geometry = RootGeometry(X(), cover);
-    EXPECT_EQ(geometry.value_or(Rect{}).ToString(), (Rect{0, 0, Width(), Height()}.ToString()))
-        << "the cover's client area should be the whole screen at the origin";
-    const auto states = WindowStates(X(), cover);
-    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end())
-        << "the cover does not ask to stay on top";
-    return cover;
-  }
-
-  // The error box is shown while the settings are applied, before the cover is drawn, so
-  // once the cover shows its content a box that was going to come would be there.
-  void ExpectNoErrorBox(ProgramUnderTest& app) {
-    EXPECT_EQ(app.WindowTitled(kErrorTitle), std::nullopt) << "an error box is shown\n"
-                                                           << DescribeWindows(X());
-  }
-
-  Point Centre() const { return {Width() / 2, Height() / 2}; }
+  static Point Centre() { return {Width() / 2, Height() / 2}; }
+  // A place on the cover clear of a menu at the origin and of a centred dialog.
+  static Point LowerRight() { return {Width() * 7 / 8, Height() * 7 / 8}; }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -119,28 +63,32 @@ struct ModeCase {
   const char* name;
   std::optional<std::string> settings;
   Shows shows;
-  friend void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+  Runs runs;
 };
 
-class CoverModeTest : public CoverTest, public ::testing::WithParamInterface<ModeCase> {};
+class CoverModeTest : public ProgramCaseTest<CoverTest, ModeCase> {};
 
 TEST_P(CoverModeTest, FillsTheScreenWithTheModesColour) {
-  auto app = Launch(GetParam().settings);
+  auto app = Launch(Param().settings);
   ASSERT_NE(ExpectCover(app), 0u);
-  EXPECT_TRUE(WaitForPixels(X(), Expected(GetParam().shows)));
+  EXPECT_TRUE(WaitForPixels(X(), Expected(Param().shows)));
+  Screenshot("cover");
   ExpectNoErrorBox(app);
-  EXPECT_TRUE(app.IsRunning());
+  EXPECT_TRUE(app.IsRunning()) << app.Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, CoverModeTest,
-    ::testing::Values(ModeCase{"NoSettingsFile", std::nullopt, Shows::kBlack},
-                      ModeCase{"Black", "[Window]\nColor=0\n", Shows::kBlack},
-                      ModeCase{"White", "[Window]\nColor=1\n", Shows::kWhite},
-                      ModeCase{"ButtonFace", "[Window]\nColor=2\n", Shows::kButtonFace},
-                      ModeCase{"UnknownIndex", "[Window]\nColor=7\n", Shows::kButtonFace},
-                      ModeCase{"CrLfAndSpaces", "[Window]\r\n  Color = 1 \r\n", Shows::kWhite}),
-    [](const auto& info) { return std::string(info.param.name); });
+constexpr auto kEverywhere = Runs::kEverywhere;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Modes, CoverModeTest, ::testing::ValuesIn(OnPrograms<ModeCase>({
+  {"NoSettingsFile", std::nullopt,                  Shows::kBlack,      kEverywhere},
+  {"Black",          "[Window]\nColor=0\n",           Shows::kBlack,      kEverywhere},
+  {"White",          "[Window]\nColor=1\n",           Shows::kWhite,      kEverywhere},
+  {"ButtonFace",     "[Window]\nColor=2\n",           Shows::kButtonFace, kEverywhere},
+  {"UnknownIndex",   "[Window]\nColor=7\n",           Shows::kButtonFace, kEverywhere},
+  {"CrLfAndSpaces",  "[Window]\r\n  Color = 1 \r\n",  Shows::kWhite,      kEverywhere}})),
+  ProgramCaseName());
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 
@@ -202,37 +150,37 @@ struct PictureCase {
   const char* file_name;
   std::function<std::string()> bytes;
   int tolerance;  // 0 for lossless pictures
-  friend void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+  Runs runs;
 };
 
-class CoverPictureTest : public CoverTest, public ::testing::WithParamInterface<PictureCase> {};
+class CoverPictureTest : public ProgramCaseTest<CoverTest, PictureCase> {};
 
 TEST_P(CoverPictureTest, StretchesThePictureOverTheWholeScreen) {
-  const std::string bytes = GetParam().bytes();
-  if (bytes.empty()) GTEST_SKIP() << "no JPEG or TIFF writer in this build (tests/unit/support)";
   TempFolder pictures("orvanta-e2e-pictures");
-  pictures.WriteFile(GetParam().file_name, bytes);
-  auto app = Launch(
-      Settings(std::string("[Window]\nColor=3\nImageFile={dir}/") + GetParam().file_name + "\n",
-               pictures.path()));
+  pictures.WriteFile(Param().file_name, Param().bytes());
+  auto app =
+      Launch(Settings(std::string("[Window]\nColor=3\nImageFile={dir}/") + Param().file_name + "\n",
+                      pictures.path()));
   ASSERT_NE(ExpectCover(app), 0u);
-  EXPECT_TRUE(WaitForPixels(X(), Quadrants(), GetParam().tolerance));
+  EXPECT_TRUE(WaitForPixels(X(), Quadrants(), Param().tolerance));
+  Screenshot("picture");
   ExpectNoErrorBox(app);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, CoverPictureTest,
-    ::testing::Values(PictureCase{"Bmp", "photo.bmp", QuadrantBmp, 0},
-                      PictureCase{"BmpCapitals", "PHOTO.BMP", QuadrantBmp, 0},
-                      PictureCase{"BmpMixedCase", "photo.Bmp", QuadrantBmp, 0},
-                      PictureCase{"Jpg", "photo.jpg", QuadrantJpeg, 24},
-                      PictureCase{"JpgCapitals", "photo.JPG", QuadrantJpeg, 24},
-                      PictureCase{"JpgMixedCase", "photo.Jpg", QuadrantJpeg, 24},
-                      PictureCase{"Jpeg", "photo.jpeg", QuadrantJpeg, 24},
-                      PictureCase{"Tif", "photo.tif", QuadrantTiff, 0},
-                      PictureCase{"Tiff", "photo.TIFF", QuadrantTiff, 0},
-                      PictureCase{"DotsInFolderName", "v1.2/photo.bmp", QuadrantBmp, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, CoverPictureTest, ::testing::ValuesIn(OnPrograms<PictureCase>({
+  {"Bmp",              "photo.bmp",      QuadrantBmp,  0,  kEverywhere},
+  {"BmpCapitals",      "PHOTO.BMP",      QuadrantBmp,  0,  kEverywhere},
+  {"BmpMixedCase",     "photo.Bmp",      QuadrantBmp,  0,  kEverywhere},
+  {"Jpg",              "photo.jpg",      QuadrantJpeg, 24, kEverywhere},
+  {"JpgCapitals",      "photo.JPG",      QuadrantJpeg, 24, kEverywhere},
+  {"JpgMixedCase",     "photo.Jpg",      QuadrantJpeg, 24, kEverywhere},
+  {"Jpeg",             "photo.jpeg",     QuadrantJpeg, 24, kEverywhere},
+  {"Tif",              "photo.tif",      QuadrantTiff, 0,  kEverywhere},
+  {"Tiff",             "photo.TIFF",     QuadrantTiff, 0,  kEverywhere},
+  {"DotsInFolderName", "v1.2/photo.bmp", QuadrantBmp,  0,  kEverywhere}})),
+  ProgramCaseName());
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 
@@ -241,40 +189,42 @@ struct PointerCase {
   std::optional<std::string> settings;
   Shows shows;
   bool visible;
-  friend void PrintTo(const PointerCase& c, std::ostream* out) { *out << c.name; }
+  Runs runs;
 };
 
-class CoverPointerTest : public CoverTest, public ::testing::WithParamInterface<PointerCase> {};
+class CoverPointerTest : public ProgramCaseTest<CoverTest, PointerCase> {};
 
 TEST_P(CoverPointerTest, DrawsThePointerUnlessProtectedAgainstTheMouse) {
   TempFolder pictures("orvanta-e2e-pictures");
   pictures.WriteFile("photo.bmp", QuadrantBmp());
-  auto app =
-      Launch(GetParam().settings ? std::optional(Settings(*GetParam().settings, pictures.path()))
-                                 : std::nullopt);
+  auto app = Launch(Param().settings ? std::optional(Settings(*Param().settings, pictures.path()))
+                                     : std::nullopt);
   ASSERT_NE(ExpectCover(app), 0u);
-  ASSERT_TRUE(WaitForPixels(X(), Expected(GetParam().shows)));
-  EXPECT_TRUE(WaitForCursorVisibility(X(), Centre(), GetParam().visible));
+  ASSERT_TRUE(WaitForPixels(X(), Expected(Param().shows)));
+  EXPECT_TRUE(WaitForCursorVisibility(X(), Centre(), Param().visible));
   EXPECT_TRUE(
-      WaitForCursorVisibility(X(), {Width() / 20, Height() - Height() / 20}, GetParam().visible));
+      WaitForCursorVisibility(X(), {Width() / 20, Height() - Height() / 20}, Param().visible));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Protection, CoverPointerTest,
-    ::testing::Values(
-        PointerCase{"NoSettingsFile", std::nullopt, Shows::kBlack, true},
-        PointerCase{"None", "[Window]\nColor=1\n[Protect]\nProtect=none\n", Shows::kWhite, true},
-        PointerCase{"Shift", "[Window]\nColor=1\n[Protect]\nProtect=shift\n", Shows::kWhite, true},
-        PointerCase{"MouseOverColour", "[Window]\nColor=1\n[Protect]\nProtect=mouse\n",
-                    Shows::kWhite, false},
-        PointerCase{"MouseOverPicture",
-                    "[Window]\nColor=3\nImageFile={dir}/photo.bmp\n[Protect]\nProtect=mouse\n",
-                    Shows::kPicture, false},
-        PointerCase{"MouseWithUnknownIndex", "[Window]\nColor=7\n[Protect]\nProtect=mouse\n",
-                    Shows::kButtonFace, false},
-        PointerCase{"MouseInOtherLetterCase", "[Window]\nColor=1\n[Protect]\nProtect=Mouse\n",
-                    Shows::kWhite, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Protection, CoverPointerTest, ::testing::ValuesIn(OnPrograms<PointerCase>({
+  {"NoSettingsFile",         std::nullopt,                                   Shows::kBlack,
+   true,  kEverywhere},
+  {"None",                   "[Window]\nColor=1\n[Protect]\nProtect=none\n",  Shows::kWhite,
+   true,  kEverywhere},
+  {"Shift",                  "[Window]\nColor=1\n[Protect]\nProtect=shift\n", Shows::kWhite,
+   true,  kEverywhere},
+  {"MouseOverColour",        "[Window]\nColor=1\n[Protect]\nProtect=mouse\n", Shows::kWhite,
+   false, kEverywhere},
+  {"MouseOverPicture",
+   "[Window]\nColor=3\nImageFile={dir}/photo.bmp\n[Protect]\nProtect=mouse\n",  Shows::kPicture,
+   false, kEverywhere},
+  {"MouseWithUnknownIndex",  "[Window]\nColor=7\n[Protect]\nProtect=mouse\n", Shows::kButtonFace,
+   false, kEverywhere},
+  {"MouseInOtherLetterCase", "[Window]\nColor=1\n[Protect]\nProtect=Mouse\n", Shows::kWhite,
+   true,  kEverywhere}})),
+  ProgramCaseName());
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 
@@ -282,43 +232,41 @@ struct ErrorCase {
   const char* name;
   const char* image_file;  // ImageFile value; "{dir}" is the picture folder
   std::vector<NamedFile> files;
-  friend void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+  Runs runs;
 };
 
-class CoverErrorTest : public CoverTest, public ::testing::WithParamInterface<ErrorCase> {};
+class CoverErrorTest : public ProgramCaseTest<CoverTest, ErrorCase> {};
 
 TEST_P(CoverErrorTest, ShowsTheErrorBoxThenTheButtonFaceWithTheStoredProtection) {
   TempFolder pictures("orvanta-e2e-pictures");
-  for (const auto& [name, bytes] : GetParam().files) pictures.WriteFile(name, bytes);
-  auto app = Launch(Settings(std::string("[Window]\nColor=3\nImageFile=") + GetParam().image_file +
+  for (const auto& [name, bytes] : Param().files) pictures.WriteFile(name, bytes);
+  auto app = Launch(Settings(std::string("[Window]\nColor=3\nImageFile=") + Param().image_file +
                                  "\n[Protect]\nProtect=mouse\n",
                              pictures.path()));
-  Window box = 0;
-  ASSERT_TRUE(app.WaitForWindowTitled(kErrorTitle, &box));
-  ASSERT_TRUE(ActivateWindow(X(), box));
-  PressKey(X(), XK_Return);
-  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kErrorTitle));
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kErrorTitle));
 
   ASSERT_NE(ExpectCover(app), 0u);
-  EXPECT_TRUE(WaitForPixels(X(), Everywhere(QtButtonFace())));
+  EXPECT_TRUE(WaitForPixels(X(), Everywhere(ButtonFace())));
+  Screenshot("after-box");
   ExpectNoErrorBox(app);  // shown once only
   // The stored "mouse" protection holds after a failed load: no pointer over the cover.
-  EXPECT_TRUE(WaitForCursorVisibility(X(), Centre(), false));
+  EXPECT_TRUE(WaitForCursorVisibility(X(), LowerRight(), false));
   EXPECT_TRUE(app.IsRunning()) << app.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CoverErrorTest,
-    ::testing::Values(
-        ErrorCase{"MissingFile", "{dir}/missing.bmp", {}},
-        ErrorCase{"BackslashAfterTheLastDot", "C:\\pictures.v2\\photo", {}},
-        ErrorCase{"EmptyPath", "", {}},
-        ErrorCase{"UnregisteredExtension", "{dir}/photo.png", {{"photo.png", QuadrantBmp()}}},
-        ErrorCase{"NoExtension", "{dir}/photo", {{"photo", QuadrantBmp()}}},
-        ErrorCase{"CorruptBmp", "{dir}/photo.bmp", {{"photo.bmp", "BM this is no bitmap"}}},
-        ErrorCase{"CorruptJpeg", "{dir}/photo.jpg", {{"photo.jpg", "\xff\xd8\xff garbage"}}},
-        ErrorCase{"CorruptMetafile", "{dir}/photo.wmf", {{"photo.wmf", "not a metafile"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::ValuesIn(OnPrograms<ErrorCase>({
+        {"MissingFile", "{dir}/missing.bmp", {}, kEverywhere},
+        {"BackslashAfterTheLastDot", "C:\\pictures.v2\\photo", {}, kEverywhere},
+        {"EmptyPath", "", {}, kEverywhere},
+        {"UnregisteredExtension", "{dir}/photo.png", {{"photo.png", QuadrantBmp()}}, kEverywhere},
+        {"NoExtension", "{dir}/photo", {{"photo", QuadrantBmp()}}, kEverywhere},
+        {"CorruptBmp", "{dir}/photo.bmp", {{"photo.bmp", "BM this is no bitmap"}}, kEverywhere},
+        {"CorruptJpeg", "{dir}/photo.jpg", {{"photo.jpg", "\xff\xd8\xff garbage"}}, kEverywhere},
+        {"CorruptMetafile", "{dir}/photo.wmf", {{"photo.wmf", "not a metafile"}}, kEverywhere},
+    })),
+    ProgramCaseName());
 
 // The end of the session while the start-up's error box waits: nobody is there to answer it.
 // The box ends at once, the forms are made without showing another box, and the close saves
@@ -367,7 +315,7 @@ TEST_F(CoverTest, StaysAboveAnOrdinaryWindowOpenedAndActivatedLater) {
 
 struct ExitCase {
   const char* name;
-  std::function<void(const XConnection&, ProgramUnderTest&, Window)> ask;
+  CloseBy route;
   friend void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -378,23 +326,16 @@ TEST_P(CoverExitTest, EndsWithStatusZero) {
   const Window cover = ExpectCover(app);
   ASSERT_NE(cover, 0u);
   ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
-  GetParam().ask(X(), app, cover);
-  const auto status = app.WaitForExit();
-  ASSERT_TRUE(status.has_value()) << "still running after the request\n" << app.Output();
-  EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, GetParam().route));
+  EXPECT_TRUE(EndsWithZero(app));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, CoverExitTest,
-    ::testing::Values(ExitCase{"CloseViaWindowManager",
-                               [](const XConnection& x, ProgramUnderTest&, Window w) {
-                                 RequestCloseViaWindowManager(x, w);
-                               }},
-                      ExitCase{"DeleteWindow", [](const XConnection& x, ProgramUnderTest&,
-                                                  Window w) { SendDeleteWindow(x, w); }},
-                      ExitCase{"Sigterm", [](const XConnection&, ProgramUnderTest& app,
-                                             Window) { app.Terminate(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, CoverExitTest,
+                         ::testing::Values(ExitCase{"CloseViaWindowManager",
+                                                    CloseBy::kWindowManager},
+                                           ExitCase{"DeleteWindow", CloseBy::kDeleteWindow},
+                                           ExitCase{"Sigterm", CloseBy::kSigterm}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 
@@ -404,7 +345,7 @@ TEST_F(CoverTest, ReadsTheSettingsBesideTheProgramWhateverItsNameAndWorkingFolde
   options.settings = "[Window]\nColor=1\n";
   // A decoy in the folder it is started from: reading this one would show black.
   options.working_folder_files = {{"orvanta.ini", "[Window]\nColor=0\n"}};
-  ProgramUnderTest app(X(), ORVANTA_PROGRAM, options);
+  auto app = Launch(options);
   ASSERT_NE(ExpectCover(app), 0u);
   EXPECT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
 }

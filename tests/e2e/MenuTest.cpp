@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "support/ClientBarrier.h"
-#include "support/DesktopSession.h"
 #include "support/Input.h"
 #include "support/OverlayWindow.h"
 #include "support/PopupMenus.h"
-#include "support/ProgramUnderTest.h"
+#include "support/ProgramTest.h"
 #include "support/QtReference.h"
 #include "support/ScreenPixels.h"
 #include "support/TempFolder.h"
@@ -26,7 +25,6 @@
 namespace forms::e2e {
 namespace {
 
-const std::string kAboutTitle = "Orvantaのバージョン情報";
 constexpr int kAboutWidth = 290;  // client area
 constexpr int kAboutHeight = 142;
 constexpr Rect kOkButton{97, 109, 96, 25};  // in the about window's client area
@@ -66,7 +64,7 @@ const char* ColourSettings(Shows shows) {
   return "";
 }
 
-class MenuTest : public DesktopTest {
+class MenuTest : public ProgramTest {
  protected:
   // Starts the program showing `shows` under `protect`, gives the cover the keyboard and puts
   // the test's overlay above it, with the pointer resting on the overlay: outside the cover.
@@ -82,7 +80,7 @@ class MenuTest : public DesktopTest {
     }
     LaunchOptions options;
     options.settings = settings + "[Protect]\nProtect=" + protect + "\n";
-    app_ = std::make_unique<ProgramUnderTest>(X(), ORVANTA_PROGRAM, options);
+    app_ = std::make_unique<ProgramUnderTest>(X(), Program().file(), options);
     ASSERT_TRUE(app_->WaitForMainWindow(&cover_));
     ASSERT_TRUE(WaitForPixels(X(), Showing(shows)));
     ASSERT_TRUE(ActivateWindow(X(), cover_));
@@ -184,15 +182,6 @@ class MenuTest : public DesktopTest {
     EXPECT_TRUE(WaitForPixels(X(), {Untouched(shows_)}, 0, Millis{0}))
         << "the probe key chose an item: the request before it opened the menu";
     EXPECT_TRUE(CloseMenu());
-  }
-
-  // With ORVANTA_E2E_SCREENSHOTS set to a folder, saves the screen there as `name`.png.
-  static void Screenshot(const std::string& name) {
-    const char* folder = std::getenv("ORVANTA_E2E_SCREENSHOTS");
-    if (folder == nullptr) return;
-    const std::string command =
-        "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
 
   ProgramUnderTest& App() { return *app_; }
@@ -508,7 +497,7 @@ TEST_P(MenuPointerTest, HiddenOverTheCoverVisibleOverTheMenu) {
   ClickButton(X(), kRightButton);
   Rect menu;
   ASSERT_TRUE(ExpectMenuAt(ClickPoint(), &menu));
-  Screenshot(std::string("menu-") + Name(GetParam()));
+  Screenshot("menu");
   EXPECT_TRUE(
       WaitForCursorVisibility(X(), {menu.x + menu.width / 2, menu.y + menu.height / 2}, true))
       << "no pointer drawn over the open menu";

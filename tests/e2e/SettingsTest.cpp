@@ -14,27 +14,22 @@
 
 #include "support/ChildProcess.h"
 #include "support/ClientBarrier.h"
-#include "support/DesktopSession.h"
 #include "support/Input.h"
 #include "support/PointerGrab.h"
 #include "support/PopupMenus.h"
-#include "support/ProgramUnderTest.h"
+#include "support/ProgramTest.h"
 #include "support/QuadrantPicture.h"
 #include "support/ScratchMount.h"
 #include "support/ScreenPixels.h"
-#include "support/Screenshot.h"
 #include "support/TempFolder.h"
 #include "support/TestBmp.h"
 #include "support/TextEntry.h"
 #include "support/WindowActions.h"
 #include "support/WindowQueries.h"
+
 namespace forms::e2e {
 namespace {
 
-const std::string kSettingsTitle = "Orvantaの設定";
-const std::string kOpenTitle = "開く";  // the toolkit's file dialog, in Japanese
-const std::string kErrorTitle = "エラー";
-const std::string kWarningTitle = "警告";
 const std::string kDefaultFile =
     "[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=none\r\n";
 
@@ -70,45 +65,9 @@ std::optional<std::string> IniValue(const std::string& text, const std::string& 
   return std::nullopt;
 }
 
-// SIGHUP: the terminal or the session it started from closed; SIGINT: Ctrl+C in that terminal.
-enum class CloseBy { kMenu, kWindowManager, kSigterm, kSighup, kSigint };
-
-const char* ToString(CloseBy route) {
-  switch (route) {
-    case CloseBy::kMenu:
-      return "the menu's exit item";
-    case CloseBy::kWindowManager:
-      return "the window manager's close";
-    case CloseBy::kSigterm:
-      return "SIGTERM";
-    case CloseBy::kSighup:
-      return "SIGHUP";
-    case CloseBy::kSigint:
-      return "SIGINT";
-  }
-  return "?";
-}
-
-void PrintTo(CloseBy route, std::ostream* out) { *out << ToString(route); }
-
-class SettingsTest : public DesktopTest {
+class SettingsTest : public ProgramTest {
  protected:
-  static ProgramUnderTest Launch(std::optional<std::string> settings) {
-    LaunchOptions options;
-    options.settings = std::move(settings);
-    return ProgramUnderTest(X(), ORVANTA_PROGRAM, options);
-  }
-
-  static std::filesystem::path SettingsFile(const ProgramUnderTest& app) {
-    return app.folder() / "orvanta.ini";
-  }
-
-  // Where the pointer stands for the context menu: on the cover, clear of the centred dialog.
-  static Point MenuPoint() { return {Width() / 8, Height() / 8}; }
-
-  static std::vector<ExpectedPixel> Everywhere(Rgb colour) {
-    return UniformPixels(Width(), Height(), colour);
-  }
+  using ProgramTest::ProgramTest;
 
   // Corners only: what stays visible of the cover while the dialog or a menu is up.
   static std::vector<ExpectedPixel> Corners(Rgb colour) {
@@ -116,30 +75,9 @@ class SettingsTest : public DesktopTest {
     return {all.begin(), all.begin() + 4};
   }
 
-  static Window ExpectCover(ProgramUnderTest& app) {
-    Window cover = 0;
-    EXPECT_TRUE(app.WaitForMainWindow(&cover));
-    return cover;
-  }
-
-  // Shift + right click on the cover, which opens the menu under every protection setting.
-  static void OpenMenu(Window cover) {
-    ASSERT_TRUE(ActivateWindow(X(), cover));
-    MovePointer(X(), MenuPoint());
-    ClickButtonHolding(X(), XK_Shift_L, kRightButton);
-    Rect menu;
-    ASSERT_TRUE(WaitForPopup(X(), cover, &menu));
-  }
-
-  static void ChooseFromMenu(Window cover, KeySym letter) {
-    ASSERT_NO_FATAL_FAILURE(OpenMenu(cover));
-    PressKey(X(), letter);
-    ASSERT_TRUE(WaitUntilNoPopup(X(), cover));
-  }
-
   // Opens the dialog from the menu and checks how it shows: titled, its size, centred and
   // stacked above the cover. Returns 0 (after a failure) when it does not come.
-  static Window OpenSettings(ProgramUnderTest& app, Window cover) {
+  Window OpenSettings(ProgramUnderTest& app, Window cover) const {
     ChooseFromMenu(cover, XK_c);
     if (::testing::Test::HasFatalFailure()) return 0;
     Window dialog = 0;
@@ -182,16 +120,15 @@ class SettingsTest : public DesktopTest {
   }
 
   // The browse button, then the full path typed into the file dialog's name field.
-  static void BrowseTo(ProgramUnderTest& app, Window dialog, const std::filesystem::path& file,
-                       const std::string& screenshot) {
+  void BrowseTo(ProgramUnderTest& app, Window dialog, const std::filesystem::path& file) const {
     ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kBrowseCentre));
     Window open = 0;
-    ASSERT_TRUE(app.WaitForWindowTitled(kOpenTitle, &open));
+    ASSERT_TRUE(app.WaitForWindowTitled(Program().OpenDialogTitle(), &open));
     ASSERT_TRUE(ActivateWindow(X(), open));
-    SaveScreenshotIfAsked(screenshot);
+    Screenshot("open-dialog");
     TypeText(X(), file.string());
     PressKey(X(), XK_Return);
-    ASSERT_TRUE(app.WaitUntilNoWindowTitled(kOpenTitle));
+    ASSERT_TRUE(app.WaitUntilNoWindowTitled(Program().OpenDialogTitle()));
     // A click that comes at once after the file dialog goes can be lost; once the chosen path
     // is drawn the dialog is back in its own event loop.
     ASSERT_TRUE(PollUntil(kWindowTimeout, [&] { return PathFieldShowsText(dialog); }))
@@ -205,46 +142,6 @@ class SettingsTest : public DesktopTest {
       if (Near(seen, kBlack, 100)) return true;
     }
     return false;
-  }
-
-  static void ConfirmBox(ProgramUnderTest& app, const std::string& title) {
-    Window box = 0;
-    ASSERT_TRUE(app.WaitForWindowTitled(title, &box));
-    ASSERT_TRUE(ActivateWindow(X(), box));
-    PressKey(X(), XK_Return);
-    ASSERT_TRUE(app.WaitUntilNoWindowTitled(title));
-  }
-
-  static void RequestClose(ProgramUnderTest& app, Window cover, CloseBy route) {
-    switch (route) {
-      case CloseBy::kMenu:
-        ChooseFromMenu(cover, XK_x);
-        break;
-      case CloseBy::kWindowManager:
-        RequestCloseViaWindowManager(X(), cover);
-        break;
-      case CloseBy::kSigterm:
-        app.Terminate();
-        break;
-      case CloseBy::kSighup:
-        app.Signal(SIGHUP);
-        break;
-      case CloseBy::kSigint:
-        app.Signal(SIGINT);
-        break;
-    }
-  }
-
-  static ::testing::AssertionResult EndsWithZero(ProgramUnderTest& app) {
-    const auto status = app.WaitForExit();
-    if (!status) {
-      return ::testing::AssertionFailure() << "still running after the close request\n"
-                                           << DescribeWindows(X()) << app.Output();
-    }
-    if (!status->ExitedWithZero()) {
-      return ::testing::AssertionFailure() << status->ToString() << "\n" << app.Output();
-    }
-    return ::testing::AssertionSuccess();
   }
 
   static void ExpectSaved(const ProgramUnderTest& app, const std::string& color,
@@ -271,7 +168,6 @@ class SettingsPictureTest : public SettingsTest,
 
 TEST_P(SettingsPictureTest, ChosenPictureCoversTheScreenIsSavedAndShowsOnTheNextRun) {
   const std::string bytes = GetParam().bytes();
-  if (bytes.empty()) GTEST_SKIP() << "no JPEG encoder in this build (tests/unit/support)";
   TempFolder pictures("orvanta-e2e-pictures");
   const auto picture = pictures.WriteFile(GetParam().file_name, bytes);
   auto app = Launch("[Window]\r\nColor=0\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n");
@@ -281,10 +177,9 @@ TEST_P(SettingsPictureTest, ChosenPictureCoversTheScreenIsSavedAndShowsOnTheNext
 
   const Window dialog = OpenSettings(app, cover);
   ASSERT_NE(dialog, 0u);
-  SaveScreenshotIfAsked(std::string("settings-dialog-") + GetParam().name);
+  Screenshot("settings-dialog");
   ASSERT_NO_FATAL_FAILURE(PickListEnd(cover, dialog, XK_End));
-  ASSERT_NO_FATAL_FAILURE(
-      BrowseTo(app, dialog, picture, std::string("open-dialog-") + GetParam().name));
+  ASSERT_NO_FATAL_FAILURE(BrowseTo(app, dialog, picture));
   ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
   ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
   EXPECT_TRUE(WaitForPixels(X(), StretchedQuadrants(Width(), Height()), GetParam().tolerance));
@@ -317,44 +212,62 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SettingsPictureTest,
 struct SaveCase {
   const char* name;
   std::optional<std::string> settings;
+  Rgb starts;            // the cover's colour before anything is done
   bool white_from_menu;  // "真っ白にする(&W)" before closing
   CloseBy route;
   std::string expected_file;
-  friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+  Runs runs;
 };
 
 const std::string kWhiteFile = "[Window]\r\nColor=1\r\nImageFile=\r\n[Protect]\r\nProtect=none\r\n";
+// Values read from a file without a line for the picture come back with one.
+const std::string kWhiteShiftReadFile = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
+const std::string kWhiteShiftFile =
+    "[Window]\r\nColor=1\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n";
 
-class SettingsSaveTest : public SettingsTest, public ::testing::WithParamInterface<SaveCase> {};
+class SettingsSaveTest : public ProgramCaseTest<SettingsTest, SaveCase> {};
 
 TEST_P(SettingsSaveTest, WritesTheDialogsValuesWhenTheProgramCloses) {
-  auto app = Launch(GetParam().settings);
+  auto app = Launch(Param().settings);
   const Window cover = ExpectCover(app);
   ASSERT_NE(cover, 0u);
-  ASSERT_TRUE(WaitForPixels(X(), Everywhere(kBlack)));
-  if (GetParam().white_from_menu) {
+  ASSERT_TRUE(WaitForPixels(X(), Everywhere(Param().starts)));
+  if (Param().white_from_menu) {
     ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_w));
     ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
   }
-  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, GetParam().route));
-  ASSERT_TRUE(EndsWithZero(app)) << "closed by " << ToString(GetParam().route);
-  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), GetParam().expected_file);
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, Param().route));
+  ASSERT_TRUE(EndsWithZero(app)) << "closed by " << ToString(Param().route);
+  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), Param().expected_file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, SettingsSaveTest,
-    ::testing::Values(
-        SaveCase{"WhiteThenMenuExit", std::nullopt, true, CloseBy::kMenu, kWhiteFile},
-        SaveCase{"WhiteThenWindowManagerClose", std::nullopt, true, CloseBy::kWindowManager,
-                 kWhiteFile},
-        SaveCase{"WhiteThenSigterm", std::nullopt, true, CloseBy::kSigterm, kWhiteFile},
-        SaveCase{"WhiteThenSighup", std::nullopt, true, CloseBy::kSighup, kWhiteFile},
-        SaveCase{"WhiteThenSigint", std::nullopt, true, CloseBy::kSigint, kWhiteFile},
-        SaveCase{"WhiteOverBlackSettingsFile", kDefaultFile, true, CloseBy::kMenu, kWhiteFile},
-        SaveCase{"FreshRunWindowManagerClose", std::nullopt, false, CloseBy::kWindowManager,
-                 kDefaultFile},
-        SaveCase{"FreshRunSigterm", std::nullopt, false, CloseBy::kSigterm, kDefaultFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+constexpr auto kEverywhere = Runs::kEverywhere;
+constexpr auto kOnLinux = Runs::kOnLinux;
+using enum CloseBy;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Routes, SettingsSaveTest, ::testing::ValuesIn(OnPrograms<SaveCase>({
+  //  name                           settings             starts  white  route           saved
+  {"WhiteThenMenuExit",           std::nullopt,        kBlack, true,  kMenu,          kWhiteFile,
+   kEverywhere},
+  {"WhiteThenWindowManagerClose", std::nullopt,        kBlack, true,  kWindowManager, kWhiteFile,
+   kOnLinux},
+  {"WhiteThenSigterm",            std::nullopt,        kBlack, true,  kSigterm,       kWhiteFile,
+   kOnLinux},
+  {"WhiteThenSighup",             std::nullopt,        kBlack, true,  kSighup,        kWhiteFile,
+   kOnLinux},
+  {"WhiteThenSigint",             std::nullopt,        kBlack, true,  kSigint,        kWhiteFile,
+   kOnLinux},
+  {"WhiteOverBlackSettingsFile",  kDefaultFile,        kBlack, true,  kMenu,          kWhiteFile,
+   kEverywhere},
+  {"FreshRunWindowManagerClose",  std::nullopt,        kBlack, false, kWindowManager, kDefaultFile,
+   kOnLinux},
+  {"FreshRunSigterm",             std::nullopt,        kBlack, false, kSigterm,       kDefaultFile,
+   kOnLinux},
+  {"ReadValuesDeleteWindow",      kWhiteShiftReadFile, kWhite, false, kDeleteWindow,
+   kWhiteShiftFile, kEverywhere}})),
+  ProgramCaseName());
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 
@@ -467,7 +380,7 @@ TEST_P(SettingsRefusalTest, OkWithoutAUsablePictureWarnsAndKeepsTheCover) {
     PressKey(X(), XK_Tab);  // from the list to the path field
     TypeText(X(), GetParam().image_file);
   }
-  SaveScreenshotIfAsked(std::string("refused-ok-") + GetParam().name);
+  Screenshot("refused-ok");
   ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
   ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, *GetParam().box_title));
   EXPECT_TRUE(IsWindowViewable(X(), dialog)) << "the dialog closed after a refused OK";
@@ -487,6 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SettingsRefusalTest,
 TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
   TempFolder pictures("orvanta-e2e-pictures");
   pictures.WriteFile("two\nlines.bmp", QuadrantBmp());
+  const std::string open_title = Program().OpenDialogTitle();
   auto app = Launch("[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n");
   const Window cover = ExpectCover(app);
   ASSERT_NE(cover, 0u);
@@ -495,7 +409,7 @@ TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
   ASSERT_NE(dialog, 0u);
   ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kBrowseCentre));
   Window open = 0;
-  ASSERT_TRUE(app.WaitForWindowTitled(kOpenTitle, &open));
+  ASSERT_TRUE(app.WaitForWindowTitled(open_title, &open));
   ASSERT_TRUE(ActivateWindow(X(), open));
   TypeText(X(), pictures.path().string() + "/");
   PressKey(X(), XK_Return);  // into the folder
@@ -506,7 +420,7 @@ TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
   // cannot find it. Such a try is dismissed and made again.
   const auto missing_file_box = [&]() -> std::optional<Window> {
     for (Window w : WindowsWithPid(X())) {
-      if (w != open && IsWindowViewable(X(), w) && WindowTitle(X(), w) == kOpenTitle) return w;
+      if (w != open && IsWindowViewable(X(), w) && WindowTitle(X(), w) == open_title) return w;
     }
     return std::nullopt;
   };
@@ -518,11 +432,14 @@ TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
       PressKey(X(), XK_Down);
       PressKey(X(), XK_Return);
       std::optional<Window> missing;
-      ASSERT_TRUE(PollUntil(kWindowTimeout, [&] {
-        warning = app.WindowTitled(kWarningTitle).value_or(0);
-        missing = missing_file_box();
-        return warning != 0 || missing.has_value();
-      })) << "neither the warning nor the file dialog's own box\n" << DescribeWindows(X());
+      ASSERT_TRUE(PollUntil(kWindowTimeout,
+                            [&] {
+                              warning = app.WindowTitled(kWarningTitle).value_or(0);
+                              missing = missing_file_box();
+                              return warning != 0 || missing.has_value();
+                            }))
+          << "neither the warning nor the file dialog's own box\n"
+          << DescribeWindows(X());
       if (warning == 0) {
         ASSERT_TRUE(ActivateWindow(X(), *missing));
         PressKey(X(), XK_Return);
@@ -536,8 +453,8 @@ TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
   }
   ASSERT_NE(warning, 0u) << "the completion never chose the file\n" << DescribeWindows(X());
   ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kWarningTitle));
-  EXPECT_EQ(app.WindowTitled(kOpenTitle), std::nullopt);
-  SaveScreenshotIfAsked("refused-line-break");
+  EXPECT_EQ(app.WindowTitled(open_title), std::nullopt);
+  Screenshot("refused");
 
   ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kSigterm));
   ASSERT_TRUE(EndsWithZero(app)) << "an error box at the close?\n" << DescribeWindows(X());
@@ -546,11 +463,16 @@ TEST_F(SettingsTest, AFileNameWithALineBreakIsRefusedWhereItIsChosen) {
 
 // ---------------------------------------------------------------------------------------
 
-class SettingsReadOnlyTest : public SettingsTest, public ::testing::WithParamInterface<CloseBy> {};
+struct ReadOnlyCase {
+  const char* name;
+  CloseBy route;
+  Runs runs;
+};
+
+class SettingsReadOnlyTest : public ProgramCaseTest<SettingsTest, ReadOnlyCase> {};
 
 TEST_P(SettingsReadOnlyTest, ReportsTheRefusedWriteOnceAndStillEndsWithZero) {
-  const std::string original = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
-  auto app = Launch(original);
+  auto app = Launch(kWhiteShiftReadFile);
   std::filesystem::permissions(SettingsFile(app),
                                std::filesystem::perms::owner_read |
                                    std::filesystem::perms::group_read |
@@ -559,37 +481,27 @@ TEST_P(SettingsReadOnlyTest, ReportsTheRefusedWriteOnceAndStillEndsWithZero) {
   const Window cover = ExpectCover(app);
   ASSERT_NE(cover, 0u);
   ASSERT_TRUE(WaitForPixels(X(), Everywhere(kWhite)));
-  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, GetParam()));
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, Param().route));
   ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kErrorTitle));
   // A second box would keep the program waiting for another confirmation.
-  EXPECT_TRUE(EndsWithZero(app)) << "closed by " << ToString(GetParam());
-  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), original);
+  EXPECT_TRUE(EndsWithZero(app)) << "closed by " << ToString(Param().route);
+  EXPECT_EQ(ReadWholeFile(SettingsFile(app)), kWhiteShiftReadFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, SettingsReadOnlyTest,
-                         ::testing::Values(CloseBy::kMenu, CloseBy::kWindowManager,
-                                           CloseBy::kSigterm),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case CloseBy::kMenu:
-                               return std::string("MenuExit");
-                             case CloseBy::kWindowManager:
-                               return std::string("WindowManager");
-                             case CloseBy::kSigterm:
-                               return std::string("Sigterm");
-                             case CloseBy::kSighup:
-                               return std::string("Sighup");
-                             case CloseBy::kSigint:
-                               return std::string("Sigint");
-                           }
-                           return std::string("Unknown");
-                         });
+                         ::testing::ValuesIn(OnPrograms<ReadOnlyCase>({
+                             {"MenuExit", kMenu, kEverywhere},
+                             {"WindowManager", kWindowManager, kOnLinux},
+                             {"Sigterm", kSigterm, kOnLinux},
+                             {"DeleteWindow", kDeleteWindow, kEverywhere},
+                         })),
+                         ProgramCaseName());
 
 // End requests while the box of the failed save is up (a session that ends, an impatient
 // user): the first ends the box and with it the close; none runs the save or shows the box
 // again, so the program ends at once with its usual status.
 TEST_F(SettingsTest, EndRequestsDuringTheSaveErrorBoxEndItAndTheProgramOnce) {
-  const std::string original = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
+  const std::string& original = kWhiteShiftReadFile;
   auto app = Launch(original);
   std::filesystem::permissions(SettingsFile(app), std::filesystem::perms::owner_read,
                                std::filesystem::perm_options::replace);
@@ -632,12 +544,12 @@ class SettingsFolderFaultTest : public SettingsTest,
     options.settings = settings;
     if (GetParam().fault == FolderFault::kFull) {
       // Room for the program and its settings file, and a little more to fill later.
-      const auto size = std::filesystem::file_size(ORVANTA_PROGRAM) + 256 * 1024;
+      const auto size = std::filesystem::file_size(Program().file()) + 256 * 1024;
       options.prepare_folder = [this, size](const std::filesystem::path& folder) {
         mount_.emplace(ScratchMount::Tmpfs(folder, size));
       };
     }
-    app_.emplace(X(), ORVANTA_PROGRAM, options);
+    app_.emplace(X(), Program().file(), options);
   }
 
   void InjectFault() {
@@ -663,7 +575,7 @@ class SettingsFolderFaultTest : public SettingsTest,
 };
 
 TEST_P(SettingsFolderFaultTest, ReportsTheFailedSaveOnceAndKeepsTheOldFile) {
-  const std::string original = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
+  const std::string& original = kWhiteShiftReadFile;
   ASSERT_NO_FATAL_FAILURE(Start(original));
   const Window cover = ExpectCover(*app_);
   ASSERT_NE(cover, 0u);
@@ -743,7 +655,7 @@ TEST_P(SettingsSurroundingTest, TheSaveAtCloseWritesTheFileAndKeepsItsSurroundin
       options.settings = original;
       break;
   }
-  app_.emplace(X(), ORVANTA_PROGRAM, options);
+  app_.emplace(X(), Program().file(), options);
   const auto settings = SettingsFile(*app_);
   if (GetParam().kind == Surrounding::kWritableFileInReadOnlyFolder) {
     folder_mount_.emplace(ScratchMount::ReadOnlyView(app_->folder()));

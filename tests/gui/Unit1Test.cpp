@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenPictureCase{"UnregisteredExtension", "$/photo.png"},
                       BrokenPictureCase{"CorruptData", "$/garbage.bmp"},
                       BrokenPictureCase{"Folder", "$"},
-                      BrokenPictureCase{"MetafileNotYetDrawable", "$/clip.wmf"}),
+                      BrokenPictureCase{"TruncatedMetafile", "$/clip.wmf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The route is chosen by four exact spellings of the extension; the JPEG route leaves the

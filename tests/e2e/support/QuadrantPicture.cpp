@@ -1,12 +1,9 @@
 // The quadrant picture's bytes and its expected screen colours.
 #include "support/QuadrantPicture.h"
 
-#include "support/TestBmp.h"
-
-#if ORVANTA_E2E_JPEG
 #include "support/JpegWriter.h"
+#include "support/TestBmp.h"
 #include "support/TiffWriter.h"
-#endif
 
 namespace forms::e2e {
 
@@ -17,7 +14,6 @@ std::string QuadrantBmp() {
 }
 
 std::string QuadrantJpeg() {
-#if ORVANTA_E2E_JPEG
   test::JpegOptions options;
   options.sampling = test::JpegSampling::k444;
   options.quality = 95;
@@ -25,13 +21,9 @@ std::string QuadrantJpeg() {
   const auto bytes = test::WriteJpeg(
       side, side, test::Quadrants(side, side, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00), options);
   return std::string(bytes.begin(), bytes.end());
-#else
-  return {};
-#endif
 }
 
 std::string QuadrantTiff() {
-#if ORVANTA_E2E_JPEG
   const int side = kQuadrantPictureSide;
   const auto colour = test::Quadrants(side, side, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00);
   Raster raster = MakeRaster(side, side);
@@ -40,9 +32,6 @@ std::string QuadrantTiff() {
   }
   const auto bytes = test::WriteTiff({test::TiffPage{raster}});
   return std::string(bytes.begin(), bytes.end());
-#else
-  return {};
-#endif
 }
 
 std::vector<ExpectedPixel> StretchedQuadrants(int w, int h) {

@@ -14,11 +14,10 @@ inline constexpr int kQuadrantPictureSide = 32;
 // A 24-bit BMP of kQuadrantPictureSide square: red, green / blue, yellow (see QuadrantColour).
 std::string QuadrantBmp();
 
-// The same picture as a baseline JPEG (4:4:4, quality 95); empty in a build without the unit
-// tests' JPEG encoder, where the JPEG cases skip.
+// The same picture as a baseline JPEG (4:4:4, quality 95).
 std::string QuadrantJpeg();
 
-// The same picture as an uncompressed RGB TIFF; empty where QuadrantJpeg is.
+// The same picture as an uncompressed RGB TIFF.
 std::string QuadrantTiff();
 
 // Points a little inside each corner and on both sides of the centre lines of a
