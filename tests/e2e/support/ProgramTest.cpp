@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "support/ClientBarrier.h"
 #include "support/Input.h"
 #include "support/PopupMenus.h"
 #include "support/Screenshot.h"
@@ -100,6 +101,9 @@ void ProgramTest::OpenMenu(Window cover) const {
     ASSERT_TRUE(WaitForPopup(X(), cover, &menu));
     return;
   }
+  // Keys typed while Wine is still taking the activation in can be lost: the program's message
+  // loop answers the pings once it has caught up.
+  ASSERT_TRUE(WaitForClientToCatchUp(X(), cover));
   // Shift lifts "shift" and "mouse" protection until the next pointer entry.
   PressKey(X(), XK_Shift_L);
   PressKey(X(), XK_Menu);
