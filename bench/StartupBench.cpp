@@ -197,16 +197,20 @@ std::string Settings(int color, const fs::path& picture = {}) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets|jpeg]]\n",
+    std::fprintf(stderr,
+                 "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets|jpeg|bmp-tiff]]\n",
                  argv[0]);
     return 2;
   }
   const fs::path orvanta = argv[1];
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
   // "targets": only the scenarios the targets name, for quicker comparisons; "jpeg": the bare
-  // windows and the JPEG rows, the program's and the viewers' (the other rows show -1).
-  const bool targetsOnly = argc > 5 && std::string(argv[5]) == "targets";
-  const bool jpegOnly = argc > 5 && std::string(argv[5]) == "jpeg";
+  // windows and the JPEG rows, the program's and the viewers'; "bmp-tiff": the bare windows and
+  // the program's bitmap and TIFF rows, without the viewers or djpeg (the other rows show -1).
+  const std::string only = argc > 5 ? argv[5] : "";
+  const bool targetsOnly = only == "targets";
+  const bool jpegOnly = only == "jpeg";
+  const bool bitmapsOnly = only == "bmp-tiff";
   try {
     bench::XFrameWatcher watcher;
     const int width = watcher.ScreenWidth(), height = watcher.ScreenHeight();
@@ -268,6 +272,10 @@ int main(int argc, char** argv) {
                (viewer && (i - firstViewer) / 2 >= kJpegRows);
       });
     }
+    if (bitmapsOnly) {
+      constexpr std::size_t kBmp = 7, kTiff = 8;
+      std::erase_if(order, [&](std::size_t i) { return i >= 2 && i != kBmp && i != kTiff; });
+    }
     std::mt19937 shuffler(20261215);
     std::printf("%d runs after a warm-up, the scenarios in a new order each round...\n", runs);
     std::fflush(stdout);
@@ -278,7 +286,7 @@ int main(int argc, char** argv) {
       for (const std::size_t i : order) Measure(watcher, scenarios[i], record);
       for (auto [file, times] : {std::pair{&inputs.baseline, &djpegBaseline},
                                  std::pair{&inputs.progressive, &djpegProgressive}}) {
-        if (targetsOnly && file == &inputs.progressive) continue;
+        if (bitmapsOnly || (targetsOnly && file == &inputs.progressive)) continue;
         const double ms = bench::RunToEnd(
             {"/usr/bin/djpeg", "-scale", scaleText, "-outfile", "/dev/null", file->string()});
         if (record) times->push_back(ms);
