@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -255,6 +256,25 @@ int main(int argc, char** argv) {
              40});
       }
     }
+    // ORVANTA_COMPARE=NAME=PROGRAM[:NAME=PROGRAM...]: other builds of the program, measured with
+    // the bitmap and the TIFF file in the same rounds, for a before/after comparison that the
+    // machine's load affects alike.
+    const std::size_t firstCompared = scenarios.size();
+    if (const char* compare = std::getenv("ORVANTA_COMPARE")) {
+      std::string list = compare;
+      for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(':', at), list.size());
+        const std::string entry = list.substr(at, end - at);
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos) {
+          const std::string name = entry.substr(0, equals);
+          const fs::path program = entry.substr(equals + 1);
+          scenarios.push_back({"BMP, " + name, {program, Settings(3, inputs.bmp)}, photo, 40});
+          scenarios.push_back({"TIFF, " + name, {program, Settings(3, inputs.tiff)}, photo, 40});
+        }
+        at = end + 1;
+      }
+    }
     const int scale = CoveringScale(width, height);
     const std::string scaleText = std::to_string(scale) + "/8";
     std::vector<double> djpegBaseline, djpegProgressive;
@@ -267,14 +287,16 @@ int main(int argc, char** argv) {
     if (jpegOnly) {
       constexpr std::size_t kJpegRows = 2;  // the first two formats
       std::erase_if(order, [&](std::size_t i) {
-        const bool own = i >= 5 && i < firstViewer, viewer = i >= firstViewer;
-        return (i >= 2 && i < 5) || (own && i - 5 >= kJpegRows) ||
+        const bool own = i >= 5 && i < firstViewer, viewer = i >= firstViewer && i < firstCompared;
+        return (i >= 2 && i < 5) || i >= firstCompared || (own && i - 5 >= kJpegRows) ||
                (viewer && (i - firstViewer) / 2 >= kJpegRows);
       });
     }
     if (bitmapsOnly) {
       constexpr std::size_t kBmp = 7, kTiff = 8;
-      std::erase_if(order, [&](std::size_t i) { return i >= 2 && i != kBmp && i != kTiff; });
+      std::erase_if(order, [&](std::size_t i) {
+        return i >= 2 && i != kBmp && i != kTiff && i < firstCompared;
+      });
     }
     std::mt19937 shuffler(20261215);
     std::printf("%d runs after a warm-up, the scenarios in a new order each round...\n", runs);
