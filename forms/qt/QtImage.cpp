@@ -1,5 +1,4 @@
-// The image peer on Qt: a child widget that draws its graphic from a cached rendering, or from
-// its own pixels when they are already the size it is drawn at.
+// The image peer on Qt: a child widget that draws its graphic from a cached rendering.
 #include "forms/qt/QtImage.h"
 
 #include <QContextMenuEvent>
@@ -129,16 +128,6 @@ void DrawAsDecoded(const TGraphic& graphic, QImage& image, QSize target,
   }
 }
 
-// The pixels of an opaque raster picture, whose decoding has ended, as an image that shares
-// them: `graphic`, which shares them too, is kept for as long as the image lives.
-QImage SharedPixelsOf(std::unique_ptr<TGraphic> graphic) {
-  const Raster& pixels = *graphic->PixelsSoFar();
-  return QImage(
-      reinterpret_cast<const uchar*>(pixels.pixels.data()), pixels.width, pixels.height,
-      qsizetype{pixels.width} * 4, QImage::Format_RGB32,
-      [](void* owner) { delete static_cast<TGraphic*>(owner); }, graphic.release());
-}
-
 // A canvas whose drawing may be given up: a metafile's playback then stops between records.
 class CancellableCanvas : public QtCanvas {
  public:
@@ -230,25 +219,18 @@ void QtImageWidget::StartRendering() {
   job->graphic = graphic_->Clone();  // shares the decoded data; the widget's may be replaced
   job->target = TargetSize();
   const bool covers = CoversItself();
-  // An opaque raster decoded at exactly the size it is drawn at (a picture larger than the
-  // screen, stretched over it) is its own rendering: a copy would only double its memory.
-  const Raster* pixels = graphic_->PixelsSoFar();
-  job->inPlace = covers && ratio == 1.0 && pixels && pixels->width == job->target.width() &&
-                 pixels->height == job->target.height();
-  if (!job->inPlace) {
-    // A picture covering its window may become the window's first frame: its rendering goes
-    // where the X server can read it in place.
-    job->image = covers ? SharedImage(job->target * ratio, QImage::Format_RGB32) : QImage();
-    if (job->image.isNull()) {
-      job->image = LargeImage(job->target * ratio,
-                              covers ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    }
-    job->image.setDevicePixelRatio(ratio);
-    if (!covers) job->image.fill(Qt::transparent);
+  // A picture covering its window may become the window's first frame: its rendering goes
+  // where the X server can read it in place.
+  job->image = covers ? SharedImage(job->target * ratio, QImage::Format_RGB32) : QImage();
+  if (job->image.isNull()) {
+    job->image = LargeImage(job->target * ratio,
+                            covers ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   }
+  job->image.setDevicePixelRatio(ratio);
+  if (!covers) job->image.fill(Qt::transparent);
   // Only an opaque raster picture is drawn in bands: drawing only reads its pixels (a
   // transparent one makes its keyed copy on first use).
-  job->banded = !job->inPlace && ratio == 1.0 && covers &&
+  job->banded = ratio == 1.0 && covers &&
                 qsizetype{job->image.width()} * job->image.height() >= kBandedPixels &&
                 std::thread::hardware_concurrency() > 1;
   job_ = job;
@@ -262,11 +244,7 @@ void QtImageWidget::StartRendering() {
 
 void QtImageWidget::RenderJob::Run() {
   try {
-    if (inPlace) {
-      if (WaitForRows(*graphic, graphic->PixelsSoFar()->height, cancelled)) {
-        image = SharedPixelsOf(std::move(graphic));
-      }
-    } else if (!image.isNull()) {
+    if (!image.isNull()) {
       if (banded) {
         DrawAsDecoded(*graphic, image, target, cancelled);
       } else {

@@ -1,5 +1,4 @@
-// The image peer on Qt: a child widget that draws its graphic from a cached rendering, or from
-// its own pixels when they are already the size it is drawn at.
+// The image peer on Qt: a child widget that draws its graphic from a cached rendering.
 #pragma once
 
 #include <QImage>
@@ -38,8 +37,8 @@ class QtImageWidget : public QWidget {
   // True when the widget paints every one of its pixels opaquely: an opaque raster stretched
   // over it. Its parent then paints nothing beneath it.
   bool CoversItself() const;
-  // What the widget shows, rendered at its current size (the cache its paints draw from; for
-  // an opaque raster of exactly that size, the raster's own pixels), waiting for its rendering.
+  // What the widget shows, rendered at its current size (the cache its paints draw from),
+  // waiting for its rendering.
   QImage Rendering();
   // The same if its rendering is done within `most`, else a null image (and the rendering
   // goes on; the widget shows it when it is done).
@@ -58,7 +57,6 @@ class QtImageWidget : public QWidget {
     QImage image;
     QSize target;
     bool banded = false;
-    bool inPlace = false;  // the picture's raster is the rendering: only its decoding is waited for
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable finished;

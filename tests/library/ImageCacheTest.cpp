@@ -212,8 +212,8 @@ TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
   // What one drawing of the raster the picture holds gives: the file is decoded shrunk to the
   // screen when the picture is larger, the picture still decoding holds it whole.
   const auto drawnInOnePass = [](const Raster& held) {
-    const QImage source(reinterpret_cast<const uchar*>(held.pixels.data()), held.width, held.height,
-                        held.width * 4, QImage::Format_RGB32);
+    const QImage source(reinterpret_cast<const uchar*>(held.pixels.data()), held.width,
+                        held.height, held.width * 4, QImage::Format_RGB32);
     QImage expected(kTargetWidth, kTargetHeight, QImage::Format_RGB32);
     QPainter painter(&expected);
     const bool shrinking = held.width > kTargetWidth || held.height > kTargetHeight;
@@ -341,52 +341,6 @@ TEST_F(ImageCacheTest, AWindowNeverWaitsForItsPictureAndGivesUpADrawingWhenItGoe
   }
   EXPECT_TRUE(endless.Shared().sawCancel);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-}
-
-// A picture decoded at exactly the size it is shown at (a photo larger than the screen,
-// stretched over it) is shown from its own pixels, without a copy of them; at any other size it
-// is rendered. The rendering stays whole after the picture is replaced.
-TEST_F(ImageCacheTest, ARasterOfTheWindowsSizeIsShownFromItsOwnPixels) {
-  constexpr int kWidth = 320, kHeight = 200;
-  forms::Raster raster = forms::MakeRaster(kWidth, kHeight);
-  for (std::size_t i = 0; i < raster.pixels.size(); ++i) {
-    raster.pixels[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u >> 8);
-  }
-  const struct {
-    const char* name;
-    int windowWidth;
-    bool ownPixels;
-  } cases[] = {
-      {"the window's size", kWidth, true},
-      {"a window one pixel wider", kWidth + 1, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TCoverForm form;
-    form.SetBounds(0, 0, c.windowWidth, kHeight);
-    form.Image().SetBounds(0, 0, c.windowWidth, kHeight);
-    TBitmap bitmap;
-    bitmap.SetRaster(raster);
-    form.Image().Picture().Assign(&bitmap);
-    form.Show();
-    qt::QtImageWidget* widget = TheImageWidget();
-    ASSERT_NE(widget, nullptr);
-    const QImage rendered = widget->Rendering();
-    ASSERT_EQ(rendered.size(), QSize(c.windowWidth, kHeight));
-    const auto* shown = form.Image().Picture().Graphic()->PixelData()->pixels.data();
-    EXPECT_EQ(rendered.constBits() == reinterpret_cast<const uchar*>(shown), c.ownPixels);
-
-    form.Image().Picture().Assign(nullptr);
-    Settle();
-    // Enlarging repeats pixels: the first column and every row are the raster's.
-    for (int y = 0; y < kHeight; ++y) {
-      ASSERT_EQ(rendered.pixel(0, y) & 0xFFFFFF, raster.At(0, y) & 0xFFFFFF) << "row " << y;
-    }
-    if (c.ownPixels) {
-      EXPECT_TRUE(std::equal(raster.pixels.begin(), raster.pixels.end(),
-                             reinterpret_cast<const std::uint32_t*>(rendered.constBits())));
-    }
-  }
 }
 
 }  // namespace
