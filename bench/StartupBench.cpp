@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -197,16 +198,20 @@ std::string Settings(int color, const fs::path& picture = {}) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets|jpeg]]\n",
+    std::fprintf(stderr,
+                 "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets|jpeg|bmp-tiff]]\n",
                  argv[0]);
     return 2;
   }
   const fs::path orvanta = argv[1];
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
   // "targets": only the scenarios the targets name, for quicker comparisons; "jpeg": the bare
-  // windows and the JPEG rows, the program's and the viewers' (the other rows show -1).
-  const bool targetsOnly = argc > 5 && std::string(argv[5]) == "targets";
-  const bool jpegOnly = argc > 5 && std::string(argv[5]) == "jpeg";
+  // windows and the JPEG rows, the program's and the viewers'; "bmp-tiff": the bare windows and
+  // the program's bitmap and TIFF rows, without the viewers or djpeg (the other rows show -1).
+  const std::string only = argc > 5 ? argv[5] : "";
+  const bool targetsOnly = only == "targets";
+  const bool jpegOnly = only == "jpeg";
+  const bool bitmapsOnly = only == "bmp-tiff";
   try {
     bench::XFrameWatcher watcher;
     const int width = watcher.ScreenWidth(), height = watcher.ScreenHeight();
@@ -251,6 +256,25 @@ int main(int argc, char** argv) {
              40});
       }
     }
+    // ORVANTA_COMPARE=NAME=PROGRAM[:NAME=PROGRAM...]: other builds of the program, measured with
+    // the bitmap and the TIFF file in the same rounds, for a before/after comparison that the
+    // machine's load affects alike.
+    const std::size_t firstCompared = scenarios.size();
+    if (const char* compare = std::getenv("ORVANTA_COMPARE")) {
+      std::string list = compare;
+      for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(':', at), list.size());
+        const std::string entry = list.substr(at, end - at);
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos) {
+          const std::string name = entry.substr(0, equals);
+          const fs::path program = entry.substr(equals + 1);
+          scenarios.push_back({"BMP, " + name, {program, Settings(3, inputs.bmp)}, photo, 40});
+          scenarios.push_back({"TIFF, " + name, {program, Settings(3, inputs.tiff)}, photo, 40});
+        }
+        at = end + 1;
+      }
+    }
     const int scale = CoveringScale(width, height);
     const std::string scaleText = std::to_string(scale) + "/8";
     std::vector<double> djpegBaseline, djpegProgressive;
@@ -263,9 +287,15 @@ int main(int argc, char** argv) {
     if (jpegOnly) {
       constexpr std::size_t kJpegRows = 2;  // the first two formats
       std::erase_if(order, [&](std::size_t i) {
-        const bool own = i >= 5 && i < firstViewer, viewer = i >= firstViewer;
-        return (i >= 2 && i < 5) || (own && i - 5 >= kJpegRows) ||
+        const bool own = i >= 5 && i < firstViewer, viewer = i >= firstViewer && i < firstCompared;
+        return (i >= 2 && i < 5) || i >= firstCompared || (own && i - 5 >= kJpegRows) ||
                (viewer && (i - firstViewer) / 2 >= kJpegRows);
+      });
+    }
+    if (bitmapsOnly) {
+      constexpr std::size_t kBmp = 7, kTiff = 8;
+      std::erase_if(order, [&](std::size_t i) {
+        return i >= 2 && i != kBmp && i != kTiff && i < firstCompared;
       });
     }
     std::mt19937 shuffler(20261215);
@@ -278,7 +308,7 @@ int main(int argc, char** argv) {
       for (const std::size_t i : order) Measure(watcher, scenarios[i], record);
       for (auto [file, times] : {std::pair{&inputs.baseline, &djpegBaseline},
                                  std::pair{&inputs.progressive, &djpegProgressive}}) {
-        if (targetsOnly && file == &inputs.progressive) continue;
+        if (bitmapsOnly || (targetsOnly && file == &inputs.progressive)) continue;
         const double ms = bench::RunToEnd(
             {"/usr/bin/djpeg", "-scale", scaleText, "-outfile", "/dev/null", file->string()});
         if (record) times->push_back(ms);

@@ -27,8 +27,7 @@ const char kSaveErrorText[] =
 
 bool IsJpegName(const std::string& path) {
   const std::string extension = ExtractFileExt(path);
-  return extension == ".jpg" || extension == ".JPG" || extension == ".jpeg" ||
-         extension == ".JPEG";
+  return extension == ".jpg" || extension == ".JPG" || extension == ".jpeg" || extension == ".JPEG";
 }
 }  // namespace
 
@@ -80,23 +79,31 @@ void TForm1::FormCreate(TObject*) {
     failed = true;
   }
   if (failed) {
-    ShowMessageBox(TMsgDlgType::mtError, "エラー", "設定ファイルを読み込む際にエラーが発生しました。");
+    ShowMessageBox(TMsgDlgType::mtError, "エラー",
+                   "設定ファイルを読み込む際にエラーが発生しました。");
   }
 }
 
 void TForm1::ApplyStoredDisplayMode(const TIniFile& ini) {
   const int color = ini.ReadInteger("Window", "Color", 0);
   switch (color) {
-    case 0: ShowColor(clBlack); break;
-    case 1: ShowColor(clWhite); break;
-    case 2: ShowColor(clBtnFace); break;
+    case 0:
+      ShowColor(clBlack);
+      break;
+    case 1:
+      ShowColor(clWhite);
+      break;
+    case 2:
+      ShowColor(clBtnFace);
+      break;
     case 3: {
       Image1->SetVisible(true);
       const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
       LoadPicture(imageFile, imageFile);
       break;
     }
-    default: break;  // no display mode selected
+    default:
+      break;  // no display mode selected
   }
 }
 
@@ -173,15 +180,21 @@ void StartCoverEarly() {
   try {
     TIniFile ini(SettingsFilePath());
     switch (ini.ReadInteger("Window", "Color", 0)) {
-      case 0: Application->ShowStartingCover(clBlack); break;
-      case 1: Application->ShowStartingCover(clWhite); break;
-      case 2: Application->ShowStartingCover(clBtnFace); break;
+      case 0:
+        Application->ShowStartingCover(clBlack);
+        break;
+      case 1:
+        Application->ShowStartingCover(clWhite);
+        break;
+      case 2:
+        Application->ShowStartingCover(clBtnFace);
+        break;
       case 3: {
-        const std::string imageFile = ini.ReadString("Window", "ImageFile", "");
-        if (IsJpegName(imageFile)) Application->PrefetchJpeg(imageFile);
+        Application->PrefetchPicture(ini.ReadString("Window", "ImageFile", ""));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   } catch (const std::exception&) {
     // FormCreate reads the settings again and reports the error.

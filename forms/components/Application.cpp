@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "forms/SysUtils.h"
 #include "forms/components/Backend.h"
 #include "forms/components/MessageBox.h"
 #include "forms/components/Screen.h"
 #include "forms/graphics/JPEGImage.h"
-#include "forms/graphics/JpegPrefetch.h"
+#include "forms/graphics/PictureFormats.h"
+#include "forms/graphics/PicturePrefetch.h"
 
 namespace forms {
 
@@ -18,7 +20,7 @@ TApplication::TApplication() { Application = this; }
 TApplication::~TApplication() {
   // The forms and their native windows go before the backend they live in.
   DestroyComponents();
-  DropJpegPrefetch();
+  DropPicturePrefetch();
   if (initialized_) backend::FinalizeApplication();
   if (Application == this) Application = nullptr;
 }
@@ -35,10 +37,12 @@ void TApplication::Initialize() {
                             static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
 }
 
-void TApplication::PrefetchJpeg(const std::string& fileName) {
+void TApplication::PrefetchPicture(const std::string& fileName) {
+  const PictureFormat* format = FindPictureFormat(ExtractFileExt(fileName));
+  if (!format || !format->startDecoding) return;
   // The backend's screen metrics are not there yet: the display is asked directly, before
   // the backend's own connection and on the thread that makes it.
-  StartJpegPrefetch(fileName, backend::PrimaryScreenPixels());
+  StartPicturePrefetch(fileName, backend::PrimaryScreenPixels(), format->startDecoding);
 }
 
 void TApplication::ShowStartingCover(TColor color) {
@@ -66,7 +70,7 @@ void TApplication::LoadIcon(std::span<const std::uint8_t> icoFile) {
 }
 
 void TApplication::Run() {
-  DropJpegPrefetch();  // the forms are created: a prefetch not taken by now never will be
+  DropPicturePrefetch();  // the forms are created: a prefetch not taken by now never will be
   if (endRequested_ && mainForm_) mainForm_->HandleCloseRequest();
   if (terminated_) return;
   if (mainForm_) mainForm_->Show();

@@ -21,11 +21,12 @@ class TApplication : public TComponent {
   // Brings up the backend; must come before any form is created.
   void Initialize();
 
-  // Before Initialize: starts decoding the JPEG file the program is about to show, on a
-  // helper thread, so that its decoding and the backend's start run side by side. A
-  // TJPEGImage that loads the same file takes the decoding over; one nobody took is dropped
-  // when the message loop starts. Only a head start: it never raises.
-  void PrefetchJpeg(const std::string& fileName);
+  // Before Initialize: starts decoding the picture file the program is about to show, on a
+  // helper thread, so that its decoding and the backend's start run side by side; a file of
+  // a format without such a decoder (by its extension, as TPicture picks the graphic) is left
+  // to its load. The graphic that loads the same file takes the decoding over; one nobody took
+  // is dropped when the message loop starts. Only a head start: it never raises.
+  void PrefetchPicture(const std::string& fileName);
 
   // Before Initialize: covers the screen at once with a plain window of `color`, the colour
   // the main form is about to show, while the backend starts; the program's first window

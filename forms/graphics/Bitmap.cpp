@@ -2,6 +2,7 @@
 #include "forms/graphics/Bitmap.h"
 
 #include "forms/graphics/JPEGImage.h"
+#include "forms/graphics/PicturePrefetch.h"
 #include "forms/graphics/codecs/BmpDecoder.h"
 
 namespace forms {
@@ -13,8 +14,7 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const {
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
-  LoadRows(StartBmp(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "bitmap file"),
-                    JPEGDefaults.coverSize));
+  Replace(TakePrefetchOrStart(fileName, JPEGDefaults.coverSize, StartBmpFileDecoding));
 }
 
 Raster TBitmap::Decode(std::span<const std::uint8_t> data) const { return DecodeBmp(data); }

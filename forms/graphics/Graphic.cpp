@@ -2,7 +2,6 @@
 #include "forms/graphics/Graphic.h"
 
 #include "forms/FileSystem.h"
-#include "forms/graphics/codecs/PendingRows.h"
 
 namespace forms {
 
@@ -25,14 +24,6 @@ void TRasterGraphic::Replace(DecodedRaster decoded) {
   decoding_ = std::move(decoded.decoding);
   size_ = decoded.size;
   keyed_.reset();
-}
-
-void TRasterGraphic::LoadRows(std::unique_ptr<PendingRows> pending) {
-  const Size size = pending->PictureSize();
-  std::shared_ptr<Raster> raster = pending->Rows().Output();
-  auto decoding =
-      std::make_shared<const RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
-  Replace({std::move(raster), std::move(decoding), size});
 }
 
 const Raster* TRasterGraphic::PixelData() const {

@@ -15,8 +15,6 @@
 
 namespace forms {
 
-class PendingRows;
-
 // The largest picture file the library reads; a larger one raises EReadError.
 inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;
 
@@ -80,13 +78,6 @@ class TRasterGraphic : public TGraphic {
   void SetRaster(Raster raster);
 
  protected:
-  // A raster as a decoder hands it over: whole, or still being written by `decoding`.
-  struct DecodedRaster {
-    std::shared_ptr<const Raster> raster;
-    std::shared_ptr<const RasterDecoding> decoding;
-    Size size;  // the picture's own size when the raster is smaller; else empty
-  };
-
   virtual Raster Decode(std::span<const std::uint8_t> data) const = 0;
   void ShareRasterWith(TRasterGraphic& copy) const {
     copy.raster_ = raster_;
@@ -94,10 +85,9 @@ class TRasterGraphic : public TGraphic {
     copy.size_ = size_;
     copy.SetTransparent(Transparent());
   }
+  // Takes over a picture, whole or whose rows are still being decoded (drawn as they become
+  // final; the decoding stops when the picture goes).
   void Replace(DecodedRaster decoded);
-  // Takes over a picture whose header has been checked: its rows are decoded on a helper
-  // thread (RasterDecoding), drawn as they become final, and stop when the picture goes.
-  void LoadRows(std::unique_ptr<PendingRows> pending);
 
  private:
   // The raster with its bottom-left colour made transparent, made on first use.

@@ -2,6 +2,7 @@
 #include "forms/graphics/Icon.h"
 
 #include "forms/graphics/JPEGImage.h"
+#include "forms/graphics/PicturePrefetch.h"
 #include "forms/graphics/codecs/IcoDecoder.h"
 
 namespace forms {
@@ -13,8 +14,7 @@ std::unique_ptr<TGraphic> TIcon::Clone() const {
 }
 
 void TIcon::LoadFromFile(const std::string& fileName) {
-  LoadRows(StartIco(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "icon file"),
-                    JPEGDefaults.coverSize));
+  Replace(TakePrefetchOrStart(fileName, JPEGDefaults.coverSize, StartIcoFileDecoding));
 }
 
 Raster TIcon::Decode(std::span<const std::uint8_t> data) const { return DecodeIco(data); }

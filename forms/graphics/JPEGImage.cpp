@@ -1,7 +1,7 @@
 // TJPEGImage: a JPEG picture, decoded at the smallest scale that still covers the screen.
 #include "forms/graphics/JPEGImage.h"
 
-#include "forms/graphics/JpegPrefetch.h"
+#include "forms/graphics/PicturePrefetch.h"
 #include "forms/graphics/codecs/JpegDecoder.h"
 
 namespace forms {
@@ -16,14 +16,10 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
 }
 
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
-  std::optional<StartedJpegDecoding> started = TakeJpegPrefetch(fileName, JPEGDefaults.coverSize);
-  if (!started) {
-    started =
-        StartJpegDecoding(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "JPEG file"),
-                          JPEGDefaults.coverSize);
-  }
-  Replace({std::move(started->raster), std::move(started->decoding), {}});
-  stored_ = started->stored;
+  DecodedRaster decoded =
+      TakePrefetchOrStart(fileName, JPEGDefaults.coverSize, StartJpegFileDecoding);
+  stored_ = decoded.size;
+  Replace(std::move(decoded));
 }
 
 Raster TJPEGImage::Decode(std::span<const std::uint8_t> data) const {

@@ -16,7 +16,7 @@ extern TJPEGDefaults JPEGDefaults;
 class TJPEGImage : public TRasterGraphic {
  public:
   std::unique_ptr<TGraphic> Clone() const override;
-  // Takes over the decoding StartJpegPrefetch began for the same, unchanged file at the
+  // Takes over the decoding StartPicturePrefetch began for the same, unchanged file at the
   // current cover size; otherwise decodes the file on a helper thread, reading it through a
   // window as the rows need it.
   void LoadFromFile(const std::string& fileName) override;

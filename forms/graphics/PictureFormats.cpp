@@ -23,12 +23,12 @@ const std::vector<PictureFormat>& Formats() {
   static const std::vector<PictureFormat> formats = {
       {"wmf", "Metafiles", Create<TMetafile>},
       {"emf", "Enhanced Metafiles", Create<TMetafile>},
-      {"ico", "Icons", Create<TIcon>},
-      {"tiff", "TIFF Images", Create<TWICImage>},
-      {"tif", "TIFF Images", Create<TWICImage>},
-      {"bmp", "Bitmaps", Create<TBitmap>},
-      {"jpeg", "JPEG Image File", Create<TJPEGImage>},
-      {"jpg", "JPEG Image File", Create<TJPEGImage>},
+      {"ico", "Icons", Create<TIcon>, StartIcoFileDecoding},
+      {"tiff", "TIFF Images", Create<TWICImage>, StartTiffFileDecoding},
+      {"tif", "TIFF Images", Create<TWICImage>, StartTiffFileDecoding},
+      {"bmp", "Bitmaps", Create<TBitmap>, StartBmpFileDecoding},
+      {"jpeg", "JPEG Image File", Create<TJPEGImage>, StartJpegFileDecoding},
+      {"jpg", "JPEG Image File", Create<TJPEGImage>, StartJpegFileDecoding},
   };
   return formats;
 }

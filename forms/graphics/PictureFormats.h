@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "forms/graphics/Graphic.h"
+#include "forms/graphics/PictureFiles.h"
 
 namespace forms {
 
@@ -15,6 +16,9 @@ struct PictureFormat {
   std::string extension;    // without the dot, lower case
   std::string description;  // shown in the picture-open dialog's filter
   std::function<std::unique_ptr<TGraphic>()> create;
+  // How the graphic starts decoding a file of the format, for a head start before the
+  // application is up (StartPicturePrefetch); null where it has none.
+  PictureFileStart startDecoding = nullptr;
 };
 
 // Every registered format, in registration order.

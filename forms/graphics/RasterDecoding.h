@@ -64,4 +64,13 @@ class RasterDecoding {
   std::thread thread_;  // last: it starts once everything above exists
 };
 
+// A picture as a decoder hands it over: its raster, whole or still being written by
+// `decoding` (its size and transparency set before), and the picture's own size, which the
+// raster may be smaller than (empty: the raster's).
+struct DecodedRaster {
+  std::shared_ptr<const Raster> raster;
+  std::shared_ptr<const RasterDecoding> decoding;
+  Size size;
+};
+
 }  // namespace forms

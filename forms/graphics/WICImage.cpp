@@ -2,6 +2,7 @@
 #include "forms/graphics/WICImage.h"
 
 #include "forms/graphics/JPEGImage.h"
+#include "forms/graphics/PicturePrefetch.h"
 #include "forms/graphics/codecs/TiffDecoder.h"
 
 namespace forms {
@@ -13,8 +14,7 @@ std::unique_ptr<TGraphic> TWICImage::Clone() const {
 }
 
 void TWICImage::LoadFromFile(const std::string& fileName) {
-  LoadRows(StartTiff(std::make_unique<FileBytes>(fileName, kMaxPictureFileBytes, "TIFF file"),
-                     JPEGDefaults.coverSize));
+  Replace(TakePrefetchOrStart(fileName, JPEGDefaults.coverSize, StartTiffFileDecoding));
 }
 
 Raster TWICImage::Decode(std::span<const std::uint8_t> data) const { return DecodeTiff(data); }

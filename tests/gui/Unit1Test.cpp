@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "forms/Exceptions.h"
+#include "forms/components/Backend.h"
 #include "forms/graphics/Bitmap.h"
 #include "forms/graphics/JPEGImage.h"
+#include "forms/graphics/PicturePrefetch.h"
+#include "forms/graphics/WICImage.h"
 #include "support/BmpWriter.h"
 #include "support/CoverFixture.h"
 #include "support/JpegWriter.h"
+#include "support/TiffWriter.h"
 
 namespace forms::test {
 namespace {
@@ -124,19 +128,24 @@ struct BrokenPictureCase {
   friend void PrintTo(const BrokenPictureCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class CoverBrokenPictureTest : public CoverFixture,
-                               public ::testing::WithParamInterface<BrokenPictureCase> {};
+// Each case with and without the head start the program gives its picture's decoding: a file
+// the head start refuses is read again by its load, which reports it as before.
+class CoverBrokenPictureTest
+    : public CoverFixture,
+      public ::testing::WithParamInterface<std::tuple<BrokenPictureCase, bool>> {};
 
 // The stored protection holds even when the picture fails: a protection that switched itself
 // off while the settings dialog shows it on would be a silent loss.
 TEST_P(CoverBrokenPictureTest, ReportsOnceAndKeepsTheStoredProtection) {
+  const auto& [picture, headStart] = GetParam();
   WritePicture("garbage.bmp", {'B', 'M', 0, 1, 2, 3});
+  WritePicture("garbage.tif", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});
   WritePicture("photo.png", WriteBmp24(FourColours()));
   WritePicture("clip.wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
-  std::string imageFile = GetParam().imageFile;
+  std::string imageFile = picture.imageFile;
   if (!imageFile.empty() && imageFile[0] == '$') imageFile = pictureFolder + imageFile.substr(1);
   WriteSettings("[Window]\nColor=3\nImageFile=" + imageFile + "\n[Protect]\nProtect=mouse\n");
-  StartProgram();
+  StartProgram(headStart);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].type, TMsgDlgType::mtError);
   EXPECT_EQ(messages[0].title, "エラー");
@@ -150,15 +159,55 @@ TEST_P(CoverBrokenPictureTest, ReportsOnceAndKeepsTheStoredProtection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CoverBrokenPictureTest,
-    ::testing::Values(BrokenPictureCase{"Missing", "$/missing.bmp"},
-                      BrokenPictureCase{"EmptyPath", ""},
-                      BrokenPictureCase{"DotBeforeBackslash", "C:\\pictures.v2\\photo"},
-                      BrokenPictureCase{"DotBeforeSlash", "$.v2/photo"},
-                      BrokenPictureCase{"UnregisteredExtension", "$/photo.png"},
-                      BrokenPictureCase{"CorruptData", "$/garbage.bmp"},
-                      BrokenPictureCase{"Folder", "$"},
-                      BrokenPictureCase{"TruncatedMetafile", "$/clip.wmf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::Values(BrokenPictureCase{"Missing", "$/missing.bmp"},
+                                         BrokenPictureCase{"EmptyPath", ""},
+                                         BrokenPictureCase{"DotBeforeBackslash",
+                                                           "C:\\pictures.v2\\photo"},
+                                         BrokenPictureCase{"DotBeforeSlash", "$.v2/photo"},
+                                         BrokenPictureCase{"UnregisteredExtension", "$/photo.png"},
+                                         BrokenPictureCase{"CorruptData", "$/garbage.bmp"},
+                                         BrokenPictureCase{"CorruptTiff", "$/garbage.tif"},
+                                         BrokenPictureCase{"Folder", "$"},
+                                         BrokenPictureCase{"TruncatedMetafile", "$/clip.wmf"}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "WithHeadStart" : "");
+    });
+
+// The program starts decoding its stored picture before the application is up; the picture's
+// load takes that decoding over, whatever the format, and none is left behind.
+struct HeadStartCase {
+  const char* file;
+  PictureFileStart start;
+  std::vector<std::uint8_t> (*write)(const Raster&);
+  friend void PrintTo(const HeadStartCase& c, std::ostream* out) { *out << c.file; }
+};
+
+class CoverHeadStartTest : public CoverFixture,
+                           public ::testing::WithParamInterface<HeadStartCase> {};
+
+TEST_P(CoverHeadStartTest, TheStoredPicturesLoadTakesItsDecodingOver) {
+  const std::string path = WritePicture(GetParam().file, GetParam().write(FourColours()));
+  WriteSettings("[Window]\nColor=3\nImageFile=" + path + "\n");
+  StartProgram(/*headStart=*/true);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Form1->Image1->Picture().Width(), 2);
+  // The head start was made for the size the loads decode for, so only a load that took it
+  // over leaves none behind.
+  ASSERT_EQ(backend::PrimaryScreenPixels(), JPEGDefaults.coverSize);
+  EXPECT_FALSE(TakePicturePrefetch(path, JPEGDefaults.coverSize, GetParam().start));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CoverHeadStartTest,
+    ::testing::Values(HeadStartCase{"four.bmp", StartBmpFileDecoding,
+                                    [](const Raster& r) { return WriteBmp24(r); }},
+                      HeadStartCase{"four.tif", StartTiffFileDecoding,
+                                    [](const Raster& r) { return WriteTiff({{.picture = r}}); }},
+                      HeadStartCase{"four.jpg", StartJpegFileDecoding,
+                                    [](const Raster& r) { return WriteJpeg(r); }}),
+    [](const auto& info) { return std::string(info.param.file).substr(5); });  // the extension
 
 // The route is chosen by four exact spellings of the extension; the JPEG route leaves the
 // window colour alone, the general one turns it to the button face.

@@ -62,9 +62,9 @@ Raster Decode(const Bytes& bytes, Size cover = {}) { return DecodeJpeg(bytes, co
 
 // The same file decoded in steps on a helper thread, as a picture loaded from a file is.
 Raster DecodeInSteps(const Bytes& bytes, Size cover = {}, Size* stored = nullptr) {
-  StartedJpegDecoding started =
+  DecodedRaster started =
       StartJpegDecoding(std::make_unique<MemoryBytes>(bytes, "JPEG file"), cover);
-  if (stored) *stored = started.stored;
+  if (stored) *stored = started.size;
   started.decoding->WaitUntilDecoded();
   return *started.raster;
 }
@@ -327,7 +327,7 @@ TEST(JpegDecoder, AFileThatShrinksOrFailsWhileReadIsAnErrorOrShowsWhatDecoded) {
       EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
     }
     // In the data: the rows decoded are shown, the rest is grey.
-    StartedJpegDecoding started =
+    DecodedRaster started =
         StartJpegDecoding(std::make_unique<DamagedBytes>(whole, whole.size() / 2, fails), {});
     started.decoding->WaitUntilDecoded();
     const Raster& raster = *started.raster;

@@ -187,7 +187,7 @@ TEST(PendingRows, PngIconRowsComeAsReadAndStopWithThePicture) {
 TEST(PendingRows, ADrawingGivenUpDoesNotWaitForTheDecoding) {
   class LoadedBitmap : public TBitmap {
    public:
-    using TRasterGraphic::LoadRows;
+    using TRasterGraphic::Replace;
   };
   class GivenUpCanvas : public test::RecordingCanvas {
    public:
@@ -200,7 +200,7 @@ TEST(PendingRows, ADrawingGivenUpDoesNotWaitForTheDecoding) {
   gate = std::make_shared<test::StepGate>();
   gate->Allow(headerReads);  // the rows wait for the test
   LoadedBitmap bitmap;
-  bitmap.LoadRows(StartBmp(std::make_unique<GatedBytes>(file, gate), {}));
+  bitmap.Replace(StartRowDecoding(StartBmp(std::make_unique<GatedBytes>(file, gate), {})));
   // Opened at the latest when the test ends, and after a while: a drawing that waits for the
   // decoding then ends, and draws.
   struct Opener {

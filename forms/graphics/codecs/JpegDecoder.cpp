@@ -188,7 +188,7 @@ Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover) {
   return raster;
 }
 
-StartedJpegDecoding StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cover) {
+DecodedRaster StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cover) {
   auto rows = std::make_unique<OwnedJpegRows>(std::move(file), cover);
   auto raster = std::make_shared<Raster>(rows->Rows().MakeOutput());
   const Size stored = rows->Rows().Stored();

@@ -28,16 +28,11 @@ Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
 
 // The same decoding on a helper thread (RasterDecoding), so the first rows can be drawn while
 // the rest decode. The header is read and libjpeg started here, raising what DecodeJpeg raises
-// for them; `raster` is the picture being filled (its size set), `decoding` the helper at work
-// on it, which owns the file, and `stored` the picture's own size. Unlike DecodeJpeg's, a
-// failure of the data itself is then no error: the rows left come out grey (RasterDecoding).
-// The file is read as the rows need it, through `file` (a window on it, or memory).
-struct StartedJpegDecoding {
-  std::shared_ptr<const Raster> raster;
-  std::shared_ptr<const RasterDecoding> decoding;
-  Size stored;
-};
-StartedJpegDecoding StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cover);
+// for them; the decoding owns the file, and the size handed over is the picture's own. Unlike
+// DecodeJpeg's, a failure of the data itself is then no error: the rows left come out grey
+// (RasterDecoding). The file is read as the rows need it, through `file` (a window on it, or
+// memory).
+DecodedRaster StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cover);
 
 // The picture's size as stored in its header, without decoding it.
 Size ReadJpegSize(std::span<const std::uint8_t> file);

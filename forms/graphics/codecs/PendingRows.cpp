@@ -83,4 +83,12 @@ std::unique_ptr<RowDecoder> MakeRowDecoder(std::unique_ptr<PendingRows> pending)
   return std::make_unique<PendingRowDecoder>(std::move(pending));
 }
 
+DecodedRaster StartRowDecoding(std::unique_ptr<PendingRows> pending) {
+  const Size size = pending->PictureSize();
+  std::shared_ptr<Raster> raster = pending->Rows().Output();
+  auto decoding =
+      std::make_shared<const RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
+  return {std::move(raster), std::move(decoding), size};
+}
+
 }  // namespace forms

@@ -39,6 +39,10 @@ std::unique_ptr<PendingRows> DecodedLater(Size picture, Size cover, bool transpa
 // Decodes every row left, here and now, and hands the picture over.
 ShrunkPicture DecodeRowsLeft(PendingRows& pending);
 
+// Starts decoding the rows left on a helper thread (RasterDecoding) into pending->Rows().Output();
+// the size handed over is the picture's own.
+DecodedRaster StartRowDecoding(std::unique_ptr<PendingRows> pending);
+
 // The rows left, decoded a few at a time by RasterDecoding into pending->Rows().Output(): a
 // row is final once the shrinker has written it.
 std::unique_ptr<RowDecoder> MakeRowDecoder(std::unique_ptr<PendingRows> pending);

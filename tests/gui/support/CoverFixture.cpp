@@ -18,9 +18,8 @@ void CoverFixture::SetUp() {
   char folder[] = "/tmp/orvanta-gui-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);
   pictureFolder = folder;
-  previousHook_ = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-    messages.push_back(request);
-  });
+  previousHook_ =
+      SetMessageBoxHook([this](const MessageBoxRequest& request) { messages.push_back(request); });
 }
 
 void CoverFixture::TearDown() {
@@ -41,12 +40,14 @@ std::string CoverFixture::WritePicture(const std::string& name,
                                        const std::vector<std::uint8_t>& bytes) {
   const std::string path = pictureFolder + "/" + name;
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
-void CoverFixture::StartProgram() {
+void CoverFixture::StartProgram(bool headStart) {
   application_ = std::make_unique<TApplication>();
+  if (headStart) StartCoverEarly();
   Application->Initialize();
   Application->SetTitle("Orvanta");
   Application->CreateForm(Form1);

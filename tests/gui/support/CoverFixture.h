@@ -21,8 +21,9 @@ class CoverFixture : public ::testing::Test {
   void WriteSettings(const std::string& text);
   // Writes a file into the test's picture folder and returns its full path.
   std::string WritePicture(const std::string& name, const std::vector<std::uint8_t>& bytes);
-  // Creates the application and Form1, running its creation handler.
-  void StartProgram();
+  // Creates the application and Form1, running its creation handler. With `headStart`, the
+  // stored picture's decoding begins before the application is up, as in the program.
+  void StartProgram(bool headStart = false);
 
   // The message boxes shown so far.
   std::vector<MessageBoxRequest> messages;
