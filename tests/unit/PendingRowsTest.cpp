@@ -23,6 +23,7 @@
 #include "support/RecordingCanvas.h"
 #include "support/SmallPictures.h"
 #include "support/StepGate.h"
+#include "support/WatchedBytes.h"
 
 namespace forms {
 namespace {
@@ -31,26 +32,11 @@ using namespace std::chrono_literals;
 
 // A file in memory whose reads stop at a gate: the test lets through as many as it wants,
 // and counts them.
-class GatedBytes final : public ByteSource {
- public:
-  GatedBytes(std::vector<std::uint8_t> data, std::shared_ptr<test::StepGate> gate)
-      : ByteSource("bitmap file"), data_(std::move(data)), gate_(std::move(gate)) {}
-  std::uint64_t Size() const override { return data_.size(); }
-  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    const auto bytes = BytesUpTo(offset, out.size());
-    std::copy(bytes.begin(), bytes.end(), out.begin());
-    return bytes.size();
-  }
-
- private:
-  std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
-    gate_->TakeNext();
-    return std::span<const std::uint8_t>(data_).subspan(static_cast<std::size_t>(offset), count);
-  }
-
-  std::vector<std::uint8_t> data_;
-  std::shared_ptr<test::StepGate> gate_;
-};
+std::unique_ptr<ByteSource> GatedBytes(std::vector<std::uint8_t> data,
+                                       std::shared_ptr<test::StepGate> gate) {
+  return std::make_unique<test::WatchedBytes>(std::move(data),
+                                              [gate](std::size_t) { gate->TakeNext(); });
+}
 
 // The file's header is checked here, with every read it needs; its rows then decode on a
 // helper thread into the raster, one read a row as the gate lets them.
@@ -61,7 +47,7 @@ struct Started {
           const Starter& start = StartBmp)
       : gate(std::move(gate)) {
     this->gate->Allow(1000000);
-    auto pending = start(std::make_unique<GatedBytes>(std::move(file), this->gate), {});
+    auto pending = start(GatedBytes(std::move(file), this->gate), {});
     this->gate->Allow(this->gate->Taken());  // the rows wait for the test
     raster = pending->Rows().Output();
     decoding = std::make_unique<RasterDecoding>(raster, MakeRowDecoder(std::move(pending)));
@@ -200,7 +186,7 @@ TEST(PendingRows, ADrawingGivenUpDoesNotWaitForTheDecoding) {
   gate = std::make_shared<test::StepGate>();
   gate->Allow(headerReads);  // the rows wait for the test
   LoadedBitmap bitmap;
-  bitmap.Replace(StartRowDecoding(StartBmp(std::make_unique<GatedBytes>(file, gate), {})));
+  bitmap.Replace(StartRowDecoding(StartBmp(GatedBytes(file, gate), {})));
   // Opened at the latest when the test ends, and after a while: a drawing that waits for the
   // decoding then ends, and draws.
   struct Opener {

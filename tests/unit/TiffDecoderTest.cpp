@@ -16,6 +16,7 @@
 #include "forms/graphics/codecs/TiffLayout.h"
 #include "support/Platform.h"
 #include "support/TiffWriter.h"
+#include "support/WatchedBytes.h"
 
 namespace forms {
 namespace {
@@ -209,28 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
         StorageCase{"Cmyk", TiffKind::kCmyk, COMPRESSION_LZW, 1}),
     [](const testing::TestParamInfo<StorageCase>& info) { return std::string(info.param.name); });
 
-// A file in memory that counts the bytes read from it.
-class CountingBytes final : public ByteSource {
- public:
-  // (The base class's Bytes() hides the file's alias in here.)
-  CountingBytes(const std::vector<std::uint8_t>& data, std::uint64_t& read)
-      : ByteSource("TIFF file"), data_(data), read_(read) {}
-  std::uint64_t Size() const override { return data_.size(); }
-  std::size_t CopyTo(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    const auto bytes = BytesUpTo(offset, out.size());
-    std::copy(bytes.begin(), bytes.end(), out.begin());
-    return bytes.size();
-  }
-
- private:
-  std::span<const std::uint8_t> Read(std::uint64_t offset, std::size_t count) override {
-    read_ += count;
-    return std::span<const std::uint8_t>(data_).subspan(static_cast<std::size_t>(offset), count);
-  }
-  const std::vector<std::uint8_t>& data_;
-  std::uint64_t& read_;
-};
-
 // A load reads the file's directory, and at most a small first strip: the pixel data is read
 // when the rows are decoded, after the load, on the helper thread.
 TEST(TiffDecoder, StartingALoadLeavesThePixelDataUnread) {
@@ -238,7 +217,9 @@ TEST(TiffDecoder, StartingALoadLeavesThePixelDataUnread) {
   page.rowsPerStrip = 8;
   const Bytes file = test::WriteTiff({page});
   std::uint64_t read = 0;
-  const auto pending = StartTiff(std::make_unique<CountingBytes>(file, read), {});
+  const auto pending = StartTiff(
+      std::make_unique<test::WatchedBytes>(file, [&read](std::size_t count) { read += count; }),
+      {});
   EXPECT_LT(read, file.size() / 8) << "read when the load started";
   const ShrunkPicture picture = DecodeRowsLeft(*pending);
   EXPECT_GE(read, std::uint64_t{256} * 256 * 3);
