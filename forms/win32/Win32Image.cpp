@@ -91,8 +91,7 @@ Win32ImagePeer::~Win32ImagePeer() { CancelRendering(); }
 
 void Win32ImagePeer::EnsureCache() {
   const SIZE size = WantedSize();
-  const MessageTarget* parent = TargetOf(::GetParent(Handle()));
-  const COLORREF background = parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF background = ParentBackgroundColor(Handle());
   const bool sameBackground = CoversItself() || background == cacheBackground_;
   if (cacheValid_ && size.cx == cacheSize_.cx && size.cy == cacheSize_.cy && sameBackground) {
     return;
@@ -169,11 +168,9 @@ void Win32ImagePeer::Paint() {
   const HDC dc = ::BeginPaint(Handle(), &paint);
   RECT client{};
   ::GetClientRect(Handle(), &client);
-  const MessageTarget* parent = TargetOf(::GetParent(Handle()));
-  const BrushHandle background(
-      ::CreateSolidBrush(parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE)));
+  const COLORREF background = ParentBackgroundColor(Handle());
   if (!graphic_ || graphic_->Empty()) {
-    ::FillRect(dc, &client, background.get());
+    FillWithColor(dc, client, background);
   } else {
     EnsureCache();  // until its rendering is done, the parent's colour shows
     if (cacheValid_) {
@@ -185,7 +182,7 @@ void Win32ImagePeer::Paint() {
       // Beyond an unstretched graphic the parent's colour shows.
       ::ExcludeClipRect(dc, 0, 0, cacheSize_.cx, cacheSize_.cy);
     }
-    ::FillRect(dc, &client, background.get());
+    FillWithColor(dc, client, background);
   }
   ::EndPaint(Handle(), &paint);
 }
