@@ -336,25 +336,42 @@ Raster DecodeTiff(std::span<const std::uint8_t> file) {
   return TurnUpright(Decode(file, GUID_ContainerFormatTiff, "TIFF"), layout.orientation);
 }
 
-// The component reads the file through a stream over its window, and scales the picture while
-// it is decoded.
-ShrunkPicture DecodeTiff(ByteSource& file, Size cover) {
-  const TiffLayout layout = CheckTiffLayout(file);
-  const bool swap = layout.orientation >= 5;
+namespace {
+
+// The imaging component on the calling thread, reading `file` through a stream over its window.
+struct ComponentOnFile {
+  explicit ComponentOnFile(ByteSource& file) {
+    CreateFactory(factory, "TIFF");
+    *stream.Out() = new FileStream(file);
+  }
   ComScope com;
   ComPtr<IWICImagingFactory> factory;
-  CreateFactory(factory, "TIFF");
   ComPtr<IStream> stream;
-  *stream.Out() = new FileStream(file);
+};
+
+// A stored size as the picture shows it: orientations 5-8 swap its sides.
+Size UprightSize(Size stored, int orientation) {
+  return orientation >= 5 ? Size{stored.height, stored.width} : stored;
+}
+
+// Decodes a file whose structure CheckTiffLayout has checked, scaling it while it is decoded.
+ShrunkPicture DecodeCheckedTiff(ByteSource& file, const TiffLayout& layout, Size cover) {
+  ComponentOnFile component(file);
   Size stored;
-  Raster raster =
-      Decode(factory.Get(), stream.Get(), GUID_ContainerFormatTiff, "TIFF", cover, swap, &stored);
+  Raster raster = Decode(component.factory.Get(), component.stream.Get(), GUID_ContainerFormatTiff,
+                         "TIFF", cover, layout.orientation >= 5, &stored);
   return {TurnUpright(std::move(raster), layout.orientation),
-          swap ? Size{stored.height, stored.width} : stored};
+          UprightSize(stored, layout.orientation)};
 }
 
 // Samples of a first strip small enough to decode where the load is made (a few milliseconds).
 constexpr std::uint64_t kTopRowCheckSamples = std::uint64_t{4} << 20;
+
+}  // namespace
+
+ShrunkPicture DecodeTiff(ByteSource& file, Size cover) {
+  return DecodeCheckedTiff(file, CheckTiffLayout(file), cover);
+}
 
 // The component decodes the picture in one call. Where the load is made, the file's structure
 // is checked and the component opens the first frame, so that what it refuses before decoding
@@ -365,15 +382,12 @@ std::unique_ptr<PendingRows> StartTiff(std::unique_ptr<ByteSource> file, Size co
   Size stored;
   bool transparent = false;
   {
-    ComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    CreateFactory(factory, "TIFF");
-    ComPtr<IStream> stream;
-    *stream.Out() = new FileStream(*file);
+    ComponentOnFile component(*file);
     OpenedFrame opened;
-    OpenFrame(factory.Get(), stream.Get(), GUID_ContainerFormatTiff, "TIFF", opened);
+    OpenFrame(component.factory.Get(), component.stream.Get(), GUID_ContainerFormatTiff, "TIFF",
+              opened);
     stored = opened.size;
-    transparent = HasTransparency(*factory.Get(), *opened.frame.Get());
+    transparent = HasTransparency(*component.factory.Get(), *opened.frame.Get());
     // The component lacks some compressions only when it reads their pixels (Wine's has no
     // JPEG in TIFF): the top row is decoded here when its strip is small, so that such a file
     // brings the error box with the load. A large first strip is left to the helper thread.
@@ -385,10 +399,9 @@ std::unique_ptr<PendingRows> StartTiff(std::unique_ptr<ByteSource> file, Size co
             "TIFF", "corrupt image data");
     }
   }
-  const Size picture = layout.orientation >= 5 ? Size{stored.height, stored.width} : stored;
   std::shared_ptr<ByteSource> read = std::move(file);
-  return DecodedLater(picture, cover, transparent,
-                      [read, cover] { return DecodeTiff(*read, cover); });
+  return DecodedLater(UprightSize(stored, layout.orientation), cover, transparent,
+                      [read, layout, cover] { return DecodeCheckedTiff(*read, layout, cover); });
 }
 
 Raster DecodePng(std::span<const std::uint8_t> file) {
