@@ -338,31 +338,39 @@ int main(int argc, char** argv) {
 
     std::printf("\ntargets:\n");
     bool met = true;
-    const auto check = [&](bool ok, const std::string& text) {
+    // A target whose scenarios this run left out is shown as not measured, and counts as
+    // neither met nor missed.
+    const auto check = [&](bool ok, const std::string& text, bool measured = true) {
+      if (!measured) {
+        std::printf("  [----] %s: not measured in this run\n",
+                    text.substr(0, text.find(':')).c_str());
+        return;
+      }
       std::printf("  [%s] %s\n", ok ? "met " : "MISS", text.c_str());
       met = met && ok;
     };
+    const auto ran = [](const Scenario& s) { return !s.coverMs.empty(); };
     char line[256];
     for (int i = 2; i <= 4; ++i) {
       const double ratio = Median(scenarios[i].coverMs) / bareQt;
       std::snprintf(line, sizeof line, "%s: %.2f x the bare Qt window (<= 1.10)",
                     scenarios[i].name.c_str(), ratio);
-      check(ratio <= 1.10, line);
+      check(ratio <= 1.10, line, ran(scenarios[i]));
     }
     const double jpeg = Median(scenarios[5].coverMs);
     std::snprintf(line, sizeof line,
                   "JPEG baseline on screen: %.1f ms <= bare Qt %.1f + 1.2 x djpeg %.1f = %.1f ms",
                   jpeg, bareQt, djpegB, bareQt + 1.2 * djpegB);
-    check(jpeg <= bareQt + 1.2 * djpegB, line);
+    check(jpeg <= bareQt + 1.2 * djpegB, line, ran(scenarios[5]) && !djpegBaseline.empty());
     const double peak = Median(scenarios[5].peakMiB);
     std::snprintf(line, sizeof line, "JPEG baseline peak memory: %.1f MB (< 64)", peak);
-    check(peak < 64, line);
+    check(peak < 64, line, ran(scenarios[5]));
     for (std::size_t i = 2; i < firstViewer; ++i) {
       int other = 0;
       for (const auto& [colour, count] : scenarios[i].framesBefore) other += count;
       std::snprintf(line, sizeof line, "%s: %d frame(s) of another content before the cover",
                     scenarios[i].name.c_str(), other);
-      check(other == 0, line);
+      check(other == 0, line, ran(scenarios[i]));
     }
     if (!targetsOnly) {
       // Each 24-megapixel format against the faster viewer: on screen in at most 0.4 x its
@@ -376,7 +384,8 @@ int main(int argc, char** argv) {
         const Scenario& own = scenarios[5 + f];
         const Scenario& feh = scenarios[firstViewer + 2 * f];
         const Scenario& nsxiv = scenarios[firstViewer + 2 * f + 1];
-        const auto cell = [](const Scenario& s) {
+        const auto cell = [&](const Scenario& s) {
+          if (!ran(s)) return std::string("-");
           char text[40];
           std::snprintf(text, sizeof text, "%.0f ms, %.0f MB", Median(s.coverMs),
                         Median(s.peakMiB));
@@ -389,10 +398,10 @@ int main(int argc, char** argv) {
         std::snprintf(line, sizeof line,
                       "%s on screen: %.1f ms <= 0.4 x the faster viewer = %.1f ms",
                       formats[f].first, Median(own.coverMs), timeGoal);
-        check(Median(own.coverMs) <= timeGoal, line);
+        check(Median(own.coverMs) <= timeGoal, line, ran(own) && ran(feh) && ran(nsxiv));
         std::snprintf(line, sizeof line, "%s peak memory: %.1f MB <= %.1f MB", formats[f].first,
                       Median(own.peakMiB), memoryGoal);
-        check(Median(own.peakMiB) <= memoryGoal, line);
+        check(Median(own.peakMiB) <= memoryGoal, line, ran(own));
       }
       for (std::size_t i = firstViewer; i < scenarios.size(); ++i) {
         if (scenarios[i].misses) {

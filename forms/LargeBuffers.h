@@ -15,8 +15,8 @@ namespace forms {
 // Buffers from this size on are large ones.
 inline constexpr std::size_t kLargeBufferBytes = std::size_t{1} << 20;
 
-// Memory for `bytes`, aligned and padded to whole large pages where the system has them, and
-// not handed on to child processes (which only ever start other programs).
+// Memory for `bytes`, zero-filled, aligned and padded to whole large pages where the system
+// has them, and not handed on to child processes (which only ever start other programs).
 // Where it can, the system also starts paging the memory in on another core, from the start
 // on, so a buffer written from front to back (a file read into it, a picture decoded into it
 // row by row) meets memory that is already there. Throws std::bad_alloc. Free it with

@@ -371,20 +371,25 @@ TEST(JpegDecoder, TruncatedHeaderIsAnError) {
 }
 
 // A file cut inside its image data is shown as far as it goes, like other viewers do; the
-// missing part comes out grey.
+// missing part comes out grey. A progressive file's earlier scans still cover the whole
+// picture: at this size its brightness coefficients are held in large buffers, its colour
+// ones in small blocks, and what the last scan left unwritten must read as zero in both.
 TEST(JpegDecoder, TruncatedDataShowsTheDecodedPart) {
-  const test::PixelSource photo = test::PhotoLike(128, 128);
+  constexpr int kSide = 1024;
+  const test::PixelSource photo = test::PhotoLike(kSide, kSide);
   for (bool progressive : {false, true}) {
     const Bytes whole = test::WriteJpeg(
-        128, 128, photo, Options(JpegColour::kYCbCr, JpegSampling::k420, progressive));
+        kSide, kSide, photo, Options(JpegColour::kYCbCr, JpegSampling::k420, progressive));
     // Halfway through the data of the last scan (the only one of a baseline file).
     const std::size_t sos = LastScan(whole);
     const std::size_t cut = sos + (whole.size() - sos) / 2;
-    const Raster raster = Decode(Bytes(whole.begin(), whole.begin() + cut));
-    ASSERT_EQ((Size{raster.width, raster.height}), (Size{128, 128})) << progressive;
+    const Raster raster = Decode(Bytes(whole.begin(), whole.begin() + cut), {kSide, kSide});
+    ASSERT_EQ((Size{raster.width, raster.height}), (Size{kSide, kSide})) << progressive;
     EXPECT_TRUE(Near(raster.At(8, 8), photo(8, 8), 24)) << progressive;
-    if (!progressive) {
-      EXPECT_TRUE(Near(raster.At(120, 124), 0x808080, 4));
+    if (progressive) {
+      EXPECT_TRUE(Near(raster.At(kSide - 8, kSide - 8), photo(kSide - 8, kSide - 8), 24));
+    } else {
+      EXPECT_TRUE(Near(raster.At(kSide - 8, kSide - 4), 0x808080, 4));
     }
   }
 }

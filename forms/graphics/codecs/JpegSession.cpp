@@ -128,6 +128,7 @@ bool Open(Session& session, ByteSource& file) {
   if (setjmp(session.jump)) return false;
   jpeg_create_decompress(&session.info);
   session.info.mem->max_memory_to_use = kMaxMemory;
+  KeepCoefficientsInLargeBuffers(session, kMaxMemory);
   session.info.progress = &session.progress;
   session.file = &file;
   session.fileOffset = 0;

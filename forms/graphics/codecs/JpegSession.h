@@ -11,6 +11,8 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "forms/graphics/codecs/JpegCoefficients.h"
+
 namespace forms {
 class ByteSource;
 }
@@ -18,11 +20,11 @@ class ByteSource;
 namespace forms::jpeg {
 
 // The most memory libjpeg may use for its whole-image buffers: the coefficients of a
-// progressive or multi-scan file, which it must hold for the whole picture whatever scale the
-// picture is shown at (128 bytes per 8x8 block of each component). 160 MiB: a 24-megapixel
-// 4:4:4 photo needs about 138 MiB, a 4:2:0 photo about 3 bytes per pixel, so 4:2:0 photos
-// up to about 55 megapixels fit. A file asking for more fails ("Backing store not supported")
-// before anything is allocated; with the screen-sized raster beside them, a progressive
+// progressive or multi-scan file (kept in large buffers), which it must hold for the whole picture
+// whatever scale the picture is shown at (128 bytes per 8x8 block of each component). 160 MiB: a
+// 24-megapixel 4:4:4 photo needs about 138 MiB, a 4:2:0 photo about 3 bytes per pixel, so 4:2:0
+// photos up to about 55 megapixels fit. A file asking for more fails ("Backing store not
+// supported") before anything is allocated; with the screen-sized raster beside them, a progressive
 // picture costs at most this plus a few tens of megabytes.
 inline constexpr long kMaxMemory = 160L * 1024 * 1024;
 
@@ -55,6 +57,7 @@ struct Session {
   std::uint64_t fileOffset;         // the next byte of it to hand over
   jpeg_source_mgr input;
   JOCTET inputBuffer[kInputBytes];
+  CoefficientArrays coefficients;  // a progressive or multi-scan file's, in large buffers
 };
 
 // Each step returns false when libjpeg raised an error; `session.message` then says why.

@@ -50,6 +50,15 @@ void RowShrinker::PrepareSums() {
   if (Size{out_->width, out_->height} == picture_) return;  // the rows are copied as they are
   rowSums_.resize(static_cast<std::size_t>(out_->width));
   for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
+  if (!opaque_ || out_->width == picture_.width) return;
+  // Output column o spans [o * w, (o + 1) * w), picture pixel x spans [x * out, (x + 1) * out).
+  const std::int64_t w = picture_.width, out = out_->width;
+  columns_.resize(rowSums_.size());
+  for (std::int64_t o = 0; o < out; ++o) {
+    const std::int64_t first = o * w / out, last = ((o + 1) * w - 1) / out;
+    columns_[static_cast<std::size_t>(o)] = {static_cast<int>(first), static_cast<int>(last),
+                                             Overlap(first, w, out, o), Overlap(last, w, out, o)};
+  }
 }
 
 void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
@@ -85,6 +94,10 @@ void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) 
 }
 
 void RowShrinker::SumRow(const std::uint32_t* pixels) {
+  if (!columns_.empty()) {
+    SumOpaqueRow(pixels);
+    return;
+  }
   std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
   const std::int64_t w = picture_.width, out = out_->width;
   // Picture pixel x spans [x * out, x * out + out); output pixel o ends at (o + 1) * w. As
@@ -103,6 +116,30 @@ void RowShrinker::SumRow(const std::uint32_t* pixels) {
       ++o;
       end += w;
     }
+  }
+}
+
+// The same sums as SumRow's for an opaque picture, column by column: the pixels wholly inside
+// a column are added up first and weighted once.
+void RowShrinker::SumOpaqueRow(const std::uint32_t* pixels) {
+  const auto whole = static_cast<std::uint64_t>(out_->width);
+  for (std::size_t o = 0; o < columns_.size(); ++o) {
+    const Column& column = columns_[o];
+    std::uint64_t red = 0, green = 0, blue = 0;
+    for (int x = column.first + 1; x < column.last; ++x) {
+      const std::uint32_t pixel = pixels[x];
+      red += (pixel >> 16) & 0xFF;
+      green += (pixel >> 8) & 0xFF;
+      blue += pixel & 0xFF;
+    }
+    const std::uint32_t first = pixels[column.first], last = pixels[column.last];
+    Sum& sum = rowSums_[o];
+    sum.plainRed = red * whole + ((first >> 16) & 0xFF) * column.firstWeight +
+                   ((last >> 16) & 0xFF) * column.lastWeight;
+    sum.plainGreen = green * whole + ((first >> 8) & 0xFF) * column.firstWeight +
+                     ((last >> 8) & 0xFF) * column.lastWeight;
+    sum.plainBlue =
+        blue * whole + (first & 0xFF) * column.firstWeight + (last & 0xFF) * column.lastWeight;
   }
 }
 

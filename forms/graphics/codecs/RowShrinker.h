@@ -67,9 +67,17 @@ class RowShrinker {
     int row = -1;
     std::vector<Sum> sums;
   };
+  // Which picture pixels make up an output column: the first and the last one (which it may
+  // share with its neighbours) with the area of each that falls in it, and every one between
+  // wholly. As the output is narrower than the picture, there are always at least two.
+  struct Column {
+    int first, last;
+    std::uint64_t firstWeight, lastWeight;
+  };
   void PrepareSums();
   void AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const;
   void SumRow(const std::uint32_t* pixels);
+  void SumOpaqueRow(const std::uint32_t* pixels);
   void AddTo(Gathered& gathered, std::uint64_t weight);
   Gathered& Row(int row);
   void Write(Gathered& gathered);
@@ -79,7 +87,8 @@ class RowShrinker {
   std::shared_ptr<Raster> own_;  // the raster written, unless the shrinker writes into a target
   Raster* out_;
   int written_ = 0;
-  std::vector<Sum> rowSums_;  // the row being added, averaged across
+  std::vector<Sum> rowSums_;     // the row being added, averaged across
+  std::vector<Column> columns_;  // for an opaque picture, each output column's pixels
   Gathered gathered_[2];
 };
 

@@ -1,0 +1,50 @@
+// The coefficient arrays libjpeg keeps for a whole progressive (or multi-scan) picture, held
+// in the library's large buffers instead of libjpeg's own heap blocks.
+//
+// Every scan of such a file walks all of these arrays again (137 MiB for a 24-megapixel 4:4:4
+// photo). In small pages that is tens of thousands of page faults and TLB misses, which cost
+// more than the entropy decoding itself; a large buffer is placed on whole large pages where
+// the system gives them, paged in ahead of the decoding, and comes already zeroed, so
+// libjpeg's clearing of each row before its first use costs nothing more.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// jpeglib.h uses FILE and size_t without declaring them: it must come after <cstdio>.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+namespace forms::jpeg {
+
+// One component's array: its rows of blocks, one block after another in a single buffer.
+struct CoefficientArray {
+  JBLOCKROW blocks;     // the buffer, null until the arrays are realised
+  JBLOCKARRAY rows;     // a pointer to each row's first block
+  std::size_t bytes;    // the buffer's size
+  JDIMENSION rowCount;  // rows of blocks
+  JDIMENSION blocksPerRow;
+};
+
+// The arrays of one decompressor and the memory manager's methods they replace. Plain data:
+// it lives in the session, which a longjmp may leave. Start from a value-initialised one.
+struct CoefficientArrays {
+  CoefficientArray arrays[MAX_COMPONENTS];
+  int count;
+  std::size_t limit;  // the most all arrays together may take
+  // libjpeg's own methods, which the replacements call on for what is not theirs.
+  void (*realize)(j_common_ptr);
+  void (*freePool)(j_common_ptr, int);
+  void (*selfDestruct)(j_common_ptr);
+};
+
+struct Session;
+
+// Makes the session's decompressor, just created, keep its whole-picture coefficient arrays
+// in large buffers (`session.coefficients`). The arrays together may take at most `limit`
+// bytes: a file that needs more fails, before anything is allocated, with libjpeg's own error
+// for a picture that does not fit its memory ("Backing store not supported").
+void KeepCoefficientsInLargeBuffers(Session& session, std::size_t limit);
+
+}  // namespace forms::jpeg
