@@ -130,11 +130,14 @@ TEST(BmpDecoder, MissingPaddingOfTheLastRowIsTolerated) {
   ExpectPixels(DecodeBmp(WriteBmp(spec)), 1, 2, {kRed, kBlue});
 }
 
+// Rows of seven: four pixels are read together, the other three one by one; every byte of
+// each pixel differs from its neighbours'.
 TEST(BmpDecoder, WriteBmp24RoundTrips) {
-  Raster in = MakeRaster(3, 2);
-  in.pixels = {kRed, kGreen, kBlue, kWhite, kBlack, 0xFF123456};
+  Raster in = MakeRaster(7, 2);
+  in.pixels = {kRed,       kGreen,     0xFFC0FFEE, kWhite, kBlack,     0xFF123456, 0xFFFEDCBA,
+               0xFF89ABCD, 0xFF01F280, 0xFFFF80FF, kBlue,  0xFF0F1E2D, 0xFFE1D2C3, 0xFFA5B6C7};
   const Raster out = DecodeBmp(test::WriteBmp24(in));
-  ExpectPixels(out, 3, 2, in.pixels);
+  ExpectPixels(out, 7, 2, in.pixels);
 }
 
 // --- Bit fields: odd masks scale so that a full field is 255.

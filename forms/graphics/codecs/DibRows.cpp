@@ -2,6 +2,7 @@
 #include "forms/graphics/codecs/DibRows.h"
 
 #include <bit>
+#include <cstring>
 
 namespace forms {
 namespace {
@@ -65,7 +66,19 @@ void DecodeMaskedRow(const std::uint8_t* row, int bits, const Channels& channels
 }
 
 void DecodeRgbRow(const std::uint8_t* row, std::uint32_t* out, int width) {
-  for (int x = 0; x < width; ++x) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pixels from three words at a time: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
+    for (; x + 4 <= width; x += 4) {
+      std::uint32_t words[3];
+      std::memcpy(words, row + 3 * static_cast<std::size_t>(x), sizeof words);
+      out[x] = 0xFF000000u | (words[0] & 0xFFFFFFu);
+      out[x + 1] = 0xFF000000u | (words[0] >> 24) | ((words[1] & 0xFFFFu) << 8);
+      out[x + 2] = 0xFF000000u | (words[1] >> 16) | ((words[2] & 0xFFu) << 16);
+      out[x + 3] = 0xFF000000u | (words[2] >> 8);
+    }
+  }
+  for (; x < width; ++x) {
     const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
     out[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
   }

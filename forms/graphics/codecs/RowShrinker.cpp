@@ -2,6 +2,7 @@
 #include "forms/graphics/codecs/RowShrinker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace forms {
@@ -16,6 +17,15 @@ Size ShrunkSize(Size picture, Size cover) {
 // output pixel o spans [o * picture, (o + 1) * picture), and every output pixel covers an
 // area of picture x picture units in each direction.
 namespace {
+
+// Pictures up to this many rows have their columns summed down in 32 bits: a column's sum for
+// one output row is at most 255 x the picture's height.
+constexpr std::int64_t kMaxRowsSummedDown = std::int64_t{1} << 24;
+
+// Where the blue, green and red bytes of a pixel (0xAARRGGBB) lie in memory.
+constexpr int kByteOf[3] = {std::endian::native == std::endian::little ? 0 : 3,
+                            std::endian::native == std::endian::little ? 1 : 2,
+                            std::endian::native == std::endian::little ? 2 : 1};
 
 std::uint64_t Overlap(std::int64_t from, std::int64_t pictureSide, std::int64_t outSide,
                       std::int64_t o) {
@@ -47,27 +57,36 @@ RowShrinker::RowShrinker(Size picture, bool opaque, Raster& target)
 }
 
 void RowShrinker::PrepareSums() {
-  if (Size{out_->width, out_->height} == picture_) return;  // the rows are copied as they are
-  rowSums_.resize(static_cast<std::size_t>(out_->width));
-  for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
-  if (!opaque_ || out_->width == picture_.width) return;
-  // Output column o spans [o * w, (o + 1) * w), picture pixel x spans [x * out, (x + 1) * out).
+  if (Size{out_->width, out_->height} == picture_) {
+    copies_ = true;  // the rows are copied as they are
+  } else if (opaque_ && picture_.height < kMaxRowsSummedDown) {
+    PrepareColumns();
+  } else {
+    rowSums_.resize(static_cast<std::size_t>(out_->width));
+    for (Gathered& gathered : gathered_) gathered.sums.resize(rowSums_.size());
+  }
+}
+
+void RowShrinker::PrepareColumns() {
+  // Output column o spans [o * w, (o + 1) * w), picture column x spans [x * out, (x + 1) * out).
   const std::int64_t w = picture_.width, out = out_->width;
-  columns_.resize(rowSums_.size());
+  columns_.resize(static_cast<std::size_t>(out));
   for (std::int64_t o = 0; o < out; ++o) {
     const std::int64_t first = o * w / out, last = ((o + 1) * w - 1) / out;
     columns_[static_cast<std::size_t>(o)] = {static_cast<int>(first), static_cast<int>(last),
                                              Overlap(first, w, out, o), Overlap(last, w, out, o)};
   }
+  for (Gathered& gathered : gathered_) gathered.columnBytes.resize(std::size_t{4} * w);
 }
 
 void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
-  if (rowSums_.empty()) {
+  if (copies_) {
     std::memcpy(&out_->At(0, y), pixels, static_cast<std::size_t>(out_->width) * 4);
     ++written_;
     return;
   }
-  SumRow(pixels);
+  const bool summedDown = !columns_.empty();
+  if (!summedDown) SumRow(pixels);
   // The output rows row y reaches into: one, or two where it straddles their edge.
   const std::int64_t h = picture_.height, out = out_->height;
   const int first = static_cast<int>(std::int64_t{y} * out / h);
@@ -76,7 +95,14 @@ void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
   for (Gathered& gathered : gathered_) {
     if (gathered.row >= 0 && gathered.row != first && gathered.row != last) Write(gathered);
   }
-  for (int row = first; row <= last; ++row) AddTo(Row(row), Overlap(y, h, out, row));
+  for (int row = first; row <= last; ++row) {
+    const std::uint64_t weight = Overlap(y, h, out, row);
+    if (summedDown) {
+      AddColumns(Row(row), pixels, weight);
+    } else {
+      AddTo(Row(row), weight);
+    }
+  }
 }
 
 void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const {
@@ -94,10 +120,6 @@ void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) 
 }
 
 void RowShrinker::SumRow(const std::uint32_t* pixels) {
-  if (!columns_.empty()) {
-    SumOpaqueRow(pixels);
-    return;
-  }
   std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
   const std::int64_t w = picture_.width, out = out_->width;
   // Picture pixel x spans [x * out, x * out + out); output pixel o ends at (o + 1) * w. As
@@ -119,27 +141,16 @@ void RowShrinker::SumRow(const std::uint32_t* pixels) {
   }
 }
 
-// The same sums as SumRow's for an opaque picture, column by column: the pixels wholly inside
-// a column are added up first and weighted once.
-void RowShrinker::SumOpaqueRow(const std::uint32_t* pixels) {
-  const auto whole = static_cast<std::uint64_t>(out_->width);
-  for (std::size_t o = 0; o < columns_.size(); ++o) {
-    const Column& column = columns_[o];
-    std::uint64_t red = 0, green = 0, blue = 0;
-    for (int x = column.first + 1; x < column.last; ++x) {
-      const std::uint32_t pixel = pixels[x];
-      red += (pixel >> 16) & 0xFF;
-      green += (pixel >> 8) & 0xFF;
-      blue += pixel & 0xFF;
-    }
-    const std::uint32_t first = pixels[column.first], last = pixels[column.last];
-    Sum& sum = rowSums_[o];
-    sum.plainRed = red * whole + ((first >> 16) & 0xFF) * column.firstWeight +
-                   ((last >> 16) & 0xFF) * column.lastWeight;
-    sum.plainGreen = green * whole + ((first >> 8) & 0xFF) * column.firstWeight +
-                     ((last >> 8) & 0xFF) * column.lastWeight;
-    sum.plainBlue =
-        blue * whole + (first & 0xFF) * column.firstWeight + (last & 0xFF) * column.lastWeight;
+// Every byte of the row (the alpha bytes too, which are left unread: a loop the compiler
+// turns into wide vector instructions).
+void RowShrinker::AddColumns(Gathered& gathered, const std::uint32_t* pixels,
+                             std::uint64_t weight) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+  std::uint32_t* sums = gathered.columnBytes.data();
+  // 16 bits times 16 bits: a product the vector instructions of every x86-64 make directly.
+  const auto factor = static_cast<std::uint16_t>(weight);
+  for (std::size_t i = 0; i < gathered.columnBytes.size(); ++i) {
+    sums[i] += static_cast<std::uint32_t>(factor * static_cast<std::uint16_t>(bytes[i]));
   }
 }
 
@@ -169,6 +180,10 @@ RowShrinker::Gathered& RowShrinker::Row(int row) {
 }
 
 void RowShrinker::Write(Gathered& gathered) {
+  if (!columns_.empty()) {
+    WriteColumns(gathered);
+    return;
+  }
   std::uint32_t* target = &out_->At(0, gathered.row);
   const std::uint64_t area = std::uint64_t(picture_.width) * std::uint64_t(picture_.height);
   for (int x = 0; x < out_->width; ++x) {
@@ -188,6 +203,33 @@ void RowShrinker::Write(Gathered& gathered) {
     target[x] = static_cast<std::uint32_t>(alpha << 24 | red << 16 | green << 8 | blue);
     sum = {};
   }
+  gathered.row = -1;
+  ++written_;
+}
+
+// Sums the gathered columns across into each output pixel; the same sums as SumRow's and
+// AddTo's, added up in another order.
+void RowShrinker::WriteColumns(Gathered& gathered) {
+  std::uint32_t* target = &out_->At(0, gathered.row);
+  const std::uint64_t area = std::uint64_t(picture_.width) * std::uint64_t(picture_.height);
+  const auto whole = static_cast<std::uint64_t>(out_->width);
+  const std::uint32_t* sums = gathered.columnBytes.data();
+  for (std::size_t o = 0; o < columns_.size(); ++o) {
+    const Column& column = columns_[o];
+    std::uint64_t channels[3] = {};
+    const auto add = [&](int x, std::uint64_t weight) {
+      for (int c = 0; c < 3; ++c) channels[c] += sums[4 * x + kByteOf[c]] * weight;
+    };
+    add(column.first, column.firstWeight);
+    for (int x = column.first + 1; x < column.last; ++x) add(x, whole);
+    if (column.last != column.first) add(column.last, column.lastWeight);
+    std::uint32_t pixel = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+      pixel |= static_cast<std::uint32_t>((channels[c] + area / 2) / area) << (8 * c);
+    }
+    target[o] = pixel;
+  }
+  std::fill(gathered.columnBytes.begin(), gathered.columnBytes.end(), 0);
   gathered.row = -1;
   ++written_;
 }

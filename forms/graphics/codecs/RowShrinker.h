@@ -62,33 +62,39 @@ class RowShrinker {
     std::uint64_t alpha, red, green, blue;
     std::uint64_t plainRed, plainGreen, plainBlue;
   };
-  // One output row being gathered.
+  // One output row being gathered: for an opaque picture the picture's columns summed down
+  // first (each byte of its pixels, weighted by the area of its row inside the output row),
+  // else every output pixel's sums.
   struct Gathered {
     int row = -1;
     std::vector<Sum> sums;
+    std::vector<std::uint32_t> columnBytes;
   };
-  // Which picture pixels make up an output column: the first and the last one (which it may
+  // Which picture columns make up an output column: the first and the last one (which it may
   // share with its neighbours) with the area of each that falls in it, and every one between
-  // wholly. As the output is narrower than the picture, there are always at least two.
+  // wholly.
   struct Column {
     int first, last;
     std::uint64_t firstWeight, lastWeight;
   };
   void PrepareSums();
+  void PrepareColumns();
   void AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const;
   void SumRow(const std::uint32_t* pixels);
-  void SumOpaqueRow(const std::uint32_t* pixels);
   void AddTo(Gathered& gathered, std::uint64_t weight);
+  static void AddColumns(Gathered& gathered, const std::uint32_t* pixels, std::uint64_t weight);
   Gathered& Row(int row);
   void Write(Gathered& gathered);
+  void WriteColumns(Gathered& gathered);
 
   Size picture_;
   bool opaque_;
   std::shared_ptr<Raster> own_;  // the raster written, unless the shrinker writes into a target
   Raster* out_;
   int written_ = 0;
+  bool copies_ = false;          // the picture is shown at its own size
   std::vector<Sum> rowSums_;     // the row being added, averaged across
-  std::vector<Column> columns_;  // for an opaque picture, each output column's pixels
+  std::vector<Column> columns_;  // each output column's picture columns, when summed down first
   Gathered gathered_[2];
 };
 
