@@ -22,8 +22,6 @@
 namespace forms {
 namespace qt {
 namespace {
-long renderCount = 0;
-
 // An image whose pixels live in a large buffer: the cache of a picture over a whole screen is
 // written at once, and thousands of small page faults would cost more than the drawing.
 QImage LargeImage(QSize size, QImage::Format format) {
@@ -150,8 +148,6 @@ QtImageWidget::QtImageWidget(TImage& image, QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground, false);
 }
 
-long QtImageWidget::RenderCount() { return renderCount; }
-
 void QtImageWidget::SetGraphic(const TGraphic* graphic) {
   CancelRendering();
   graphic_ = graphic;
@@ -213,7 +209,6 @@ bool QtImageWidget::CacheFits() const {
 // manager) while a picture is decoded or drawn, however long that takes.
 void QtImageWidget::StartRendering() {
   CancelRendering();
-  ++renderCount;
   const qreal ratio = devicePixelRatioF();
   auto job = std::make_shared<RenderJob>();
   job->graphic = graphic_->Clone();  // shares the decoded data; the widget's may be replaced

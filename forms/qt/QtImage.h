@@ -30,10 +30,6 @@ class QtImageWidget : public QWidget {
   void SetStretch(bool stretch);
   void SetPictureScale(double scale);
 
-  // How often the graphic was rendered into the cache: drawing again after an expose must
-  // not render (decode or scale) again.
-  static long RenderCount();
-
   // True when the widget paints every one of its pixels opaquely: an opaque raster stretched
   // over it. Its parent then paints nothing beneath it.
   bool CoversItself() const;
