@@ -6,6 +6,7 @@
 #include "forms/IniFiles.h"
 #include "forms/Resources.h"
 #include "forms/SysUtils.h"
+#include "forms/components/HeadStart.h"
 #include "forms/graphics/JPEGImage.h"
 #include "src/Unit2.h"
 #include "src/Unit3.h"
@@ -181,16 +182,16 @@ void StartCoverEarly() {
     TIniFile ini(SettingsFilePath());
     switch (ini.ReadInteger("Window", "Color", 0)) {
       case 0:
-        Application->ShowStartingCover(clBlack);
+        ShowStartingCover(clBlack);
         break;
       case 1:
-        Application->ShowStartingCover(clWhite);
+        ShowStartingCover(clWhite);
         break;
       case 2:
-        Application->ShowStartingCover(clBtnFace);
+        ShowStartingCover(clBtnFace);
         break;
       case 3: {
-        Application->PrefetchPicture(ini.ReadString("Window", "ImageFile", ""));
+        PrefetchPicture(ini.ReadString("Window", "ImageFile", ""));
         break;
       }
       default:

@@ -3,13 +3,11 @@
 
 #include <cmath>
 
-#include "forms/SysUtils.h"
 #include "forms/components/Backend.h"
+#include "forms/components/HeadStart.h"
 #include "forms/components/MessageBox.h"
 #include "forms/components/Screen.h"
 #include "forms/graphics/JPEGImage.h"
-#include "forms/graphics/PictureFormats.h"
-#include "forms/graphics/PicturePrefetch.h"
 
 namespace forms {
 
@@ -20,7 +18,7 @@ TApplication::TApplication() { Application = this; }
 TApplication::~TApplication() {
   // The forms and their native windows go before the backend they live in.
   DestroyComponents();
-  DropPicturePrefetch();
+  EndHeadStart();
   if (initialized_) backend::FinalizeApplication();
   if (Application == this) Application = nullptr;
 }
@@ -29,29 +27,12 @@ void TApplication::Initialize() {
   if (initialized_) return;
   backend::InitializeApplication(ShownTitle());
   initialized_ = true;
-  if (startingCoverColor_) backend::ShowStartingCover(backend::ResolveColor(*startingCoverColor_));
+  HeadStartBackendUp();
   // A picture is never drawn larger than the screen: large photos decode at the smallest
   // scale that still covers it.
   const double ratio = backend::DevicePixelRatio();
   JPEGDefaults.coverSize = {static_cast<int>(std::ceil(GetSystemMetrics(SM_CXSCREEN) * ratio)),
                             static_cast<int>(std::ceil(GetSystemMetrics(SM_CYSCREEN) * ratio))};
-}
-
-void TApplication::PrefetchPicture(const std::string& fileName) {
-  const PictureFormat* format = FindPictureFormat(ExtractFileExt(fileName));
-  if (!format || !format->startDecoding) return;
-  // The backend's screen metrics are not there yet: the display is asked directly, before
-  // the backend's own connection and on the thread that makes it.
-  StartPicturePrefetch(fileName, backend::PrimaryScreenPixels(), format->startDecoding);
-}
-
-void TApplication::ShowStartingCover(TColor color) {
-  if (initialized_) return;  // too late to be a head start
-  if (IsSystemColor(color)) {
-    startingCoverColor_ = color;
-  } else {
-    backend::ShowStartingCover(color);
-  }
 }
 
 void TApplication::SetTitle(std::string title) {
@@ -70,7 +51,7 @@ void TApplication::LoadIcon(std::span<const std::uint8_t> icoFile) {
 }
 
 void TApplication::Run() {
-  DropPicturePrefetch();  // the forms are created: a prefetch not taken by now never will be
+  EndHeadStart();  // the forms are created: a head start not taken by now never will be
   if (endRequested_ && mainForm_) mainForm_->HandleCloseRequest();
   if (terminated_) return;
   if (mainForm_) mainForm_->Show();

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,19 +19,7 @@ class TApplication : public TComponent {
 
   // Brings up the backend; must come before any form is created.
   void Initialize();
-
-  // Before Initialize: starts decoding the picture file the program is about to show, on a
-  // helper thread, so that its decoding and the backend's start run side by side; a file of
-  // a format without such a decoder (by its extension, as TPicture picks the graphic) is left
-  // to its load. The graphic that loads the same file takes the decoding over; one nobody took
-  // is dropped when the message loop starts. Only a head start: it never raises.
-  void PrefetchPicture(const std::string& fileName);
-
-  // Before Initialize: covers the screen at once with a plain window of `color`, the colour
-  // the main form is about to show, while the backend starts; the program's first window
-  // replaces it. A system colour is known only once the backend is up, so it is shown right
-  // then. Only a head start: it never raises.
-  void ShowStartingCover(TColor color);
+  bool Initialized() const { return initialized_; }
 
   const std::string& Title() const { return title_; }
   // The title the system lists the program under: the program file's name while none is set.
@@ -91,7 +78,6 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool endRequested_ = false;
   bool showsNoMoreBoxes_ = false;
-  std::optional<TColor> startingCoverColor_;  // a system colour, shown once it is known
 };
 
 // The one application object, set while it exists.

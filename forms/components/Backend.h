@@ -55,15 +55,6 @@ double DevicePixelRatio();
 // are made: the primary screen's where the backend scales nothing itself, 96 where the
 // toolkit scales every window for its screen.
 int ScreenPixelsPerInch();
-// The primary screen's size in device pixels, asked of the display directly, so it may be
-// called before InitializeApplication (on the thread that then calls it). Empty when it
-// cannot be told.
-Size PrimaryScreenPixels();
-// Before InitializeApplication (on the thread that then calls it): shows a plain window of
-// `color` (an RGB value) over the screen at once, while the backend starts, until the first
-// window of the program is shown. Does nothing where it cannot tell the screen the main form
-// will cover, or where the backend's start is quick.
-void ShowStartingCover(TColor color);
 
 // The RGB value of a system colour (clBtnFace, ...); fixed colours come back unchanged.
 TColor ResolveColor(TColor color);

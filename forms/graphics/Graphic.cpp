@@ -2,6 +2,7 @@
 #include "forms/graphics/Graphic.h"
 
 #include "forms/FileSystem.h"
+#include "forms/graphics/RasterDecoding.h"
 
 namespace forms {
 

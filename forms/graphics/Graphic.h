@@ -7,13 +7,14 @@
 #include <span>
 #include <string>
 
-#include "forms/LargeBuffers.h"
 #include "forms/Types.h"
 #include "forms/graphics/Canvas.h"
 #include "forms/graphics/Raster.h"
-#include "forms/graphics/RasterDecoding.h"
 
 namespace forms {
+
+class RasterDecoding;
+struct DecodedRaster;
 
 // The largest picture file the library reads; a larger one raises EReadError.
 inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;

@@ -27,6 +27,7 @@
 #include "forms/components/Form.h"
 #include "forms/components/Screen.h"
 #include "forms/qt/QtBackend.h"
+#include "forms/qt/QtHeadStart.h"
 
 namespace forms {
 namespace {

@@ -1,8 +1,6 @@
 // Shared helpers of the Qt backend: conversions between the library's types and Qt's.
 #pragma once
 
-#include <QtGui/qwindowdefs.h>
-
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -47,17 +45,5 @@ struct XcbFree {
 };
 template <class Reply>
 using XcbReply = std::unique_ptr<Reply, XcbFree>;
-
-// The starting cover (backend::ShowStartingCover) and the X connection made before Qt's.
-// Before Qt starts: makes sure the X display ($DISPLAY) can be reached, on the connection
-// made before Qt's; throws ENoDisplay naming it when it cannot.
-void RequireDisplay();
-// Once Qt's connection exists: closes the early one unless the starting cover is up.
-void ReleaseEarlyConnection();
-// Takes the starting cover away: the program's first window is on the screen, or is about
-// to be and must not be hidden (a message box).
-void EndStartingCover();
-// Takes the starting cover away once `window`, just shown, is viewable.
-void EndStartingCoverOnceViewable(WId window);
 
 }  // namespace forms::qt

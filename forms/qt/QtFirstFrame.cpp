@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "forms/qt/QtBackend.h"
+#include "forms/qt/QtHeadStart.h"
 #include "forms/qt/QtImage.h"
 #include "forms/qt/QtSharedImage.h"
 

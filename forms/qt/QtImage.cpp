@@ -22,8 +22,6 @@
 namespace forms {
 namespace qt {
 namespace {
-long renderCount = 0;
-
 // An image whose pixels live in a large buffer: the cache of a picture over a whole screen is
 // written at once, and thousands of small page faults would cost more than the drawing.
 QImage LargeImage(QSize size, QImage::Format format) {
@@ -128,17 +126,6 @@ void DrawAsDecoded(const TGraphic& graphic, QImage& image, QSize target,
   }
 }
 
-// A canvas whose drawing may be given up: a metafile's playback then stops between records.
-class CancellableCanvas : public QtCanvas {
- public:
-  CancellableCanvas(QPainter& painter, const std::atomic<bool>& cancelled)
-      : QtCanvas(painter), cancelled_(cancelled) {}
-  bool Cancelled() const override { return cancelled_.load(std::memory_order_relaxed); }
-
- private:
-  const std::atomic<bool>& cancelled_;
-};
-
 // Large enough that the helper thread pays off: about a megapixel.
 constexpr qsizetype kBandedPixels = qsizetype{1} << 20;
 }  // namespace
@@ -149,8 +136,6 @@ QtImageWidget::QtImageWidget(TImage& image, QWidget* parent)
   // the window's colour shows through.
   setAttribute(Qt::WA_TranslucentBackground, false);
 }
-
-long QtImageWidget::RenderCount() { return renderCount; }
 
 void QtImageWidget::SetGraphic(const TGraphic* graphic) {
   CancelRendering();
@@ -213,10 +198,8 @@ bool QtImageWidget::CacheFits() const {
 // manager) while a picture is decoded or drawn, however long that takes.
 void QtImageWidget::StartRendering() {
   CancelRendering();
-  ++renderCount;
   const qreal ratio = devicePixelRatioF();
-  auto job = std::make_shared<RenderJob>();
-  job->graphic = graphic_->Clone();  // shares the decoded data; the widget's may be replaced
+  auto job = std::make_shared<RenderJob>(*graphic_);
   job->target = TargetSize();
   const bool covers = CoversItself();
   // A picture covering its window may become the window's first frame: its rendering goes
@@ -242,45 +225,28 @@ void QtImageWidget::StartRendering() {
   });
 }
 
-void QtImageWidget::RenderJob::Run() {
-  try {
-    if (!image.isNull()) {
-      if (banded) {
-        DrawAsDecoded(*graphic, image, target, cancelled);
-      } else {
-        QPainter painter(&image);
-        CancellableCanvas canvas(painter, cancelled);
-        graphic->Draw(canvas, {0, 0, target.width(), target.height()});
-      }
-    }
-  } catch (...) {
-    failed = true;  // the window's colour shows where the picture would be
+void QtImageWidget::RenderJob::Draw(const TGraphic& graphic, const std::atomic<bool>& cancelled) {
+  if (image.isNull()) return;
+  if (banded) {
+    DrawAsDecoded(graphic, image, target, cancelled);
+    return;
   }
-  {
-    const std::lock_guard lock(mutex);
-    done = true;
-  }
-  finished.notify_all();
-}
-
-bool QtImageWidget::RenderJob::WaitUntilDone(std::optional<std::chrono::milliseconds> most) {
-  std::unique_lock lock(mutex);
-  if (most) return finished.wait_for(lock, *most, [this] { return done; });
-  finished.wait(lock, [this] { return done; });
-  return true;
+  QPainter painter(&image);
+  CancellableCanvas<QtCanvas> canvas(cancelled, painter);
+  graphic.Draw(canvas, {0, 0, target.width(), target.height()});
 }
 
 void QtImageWidget::CancelRendering() {
-  if (job_) job_->cancelled.store(true, std::memory_order_relaxed);
+  if (job_) job_->Cancel();
   if (worker_.joinable()) worker_.join();
   job_.reset();
 }
 
 void QtImageWidget::Adopt(const std::shared_ptr<RenderJob>& job) {
-  if (job != job_ || !job->done || job->adopted) return;
+  if (job != job_ || !job->Done() || job->adopted) return;
   job->adopted = true;
   if (worker_.joinable()) worker_.join();  // done: it only posts its note now
-  if (job->failed || job->cancelled.load(std::memory_order_relaxed)) return;
+  if (!job->Succeeded()) return;
   cache_ = job->image;
   cacheValid_ = true;
   UpdateOpacity();

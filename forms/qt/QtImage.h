@@ -5,14 +5,12 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <thread>
 
 #include "forms/components/Image.h"
 #include "forms/components/Peers.h"
+#include "forms/graphics/GraphicRendering.h"
 #include "forms/qt/QtControlPeer.h"
 
 namespace forms::qt {
@@ -30,10 +28,6 @@ class QtImageWidget : public QWidget {
   void SetStretch(bool stretch);
   void SetPictureScale(double scale);
 
-  // How often the graphic was rendered into the cache: drawing again after an expose must
-  // not render (decode or scale) again.
-  static long RenderCount();
-
   // True when the widget paints every one of its pixels opaquely: an opaque raster stretched
   // over it. Its parent then paints nothing beneath it.
   bool CoversItself() const;
@@ -50,22 +44,16 @@ class QtImageWidget : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  // One rendering of the graphic at one size, drawn on a helper thread from a copy of the
-  // graphic (sharing its decoded data).
-  struct RenderJob {
-    std::unique_ptr<TGraphic> graphic;
+  // One rendering of the graphic at one size, into an image.
+  struct RenderJob : GraphicRendering {
+    using GraphicRendering::GraphicRendering;
     QImage image;
     QSize target;
     bool banded = false;
-    std::atomic<bool> cancelled{false};
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;  // guarded by mutex
-    bool failed = false;
     bool adopted = false;  // used by the widget's thread only
-    void Run();
-    // True once done; waits at most `most` when given.
-    bool WaitUntilDone(std::optional<std::chrono::milliseconds> most);
+
+   protected:
+    void Draw(const TGraphic& graphic, const std::atomic<bool>& cancelled) override;
   };
 
   bool CacheFits() const;

@@ -7,6 +7,7 @@
 
 #include "forms/components/Backend.h"
 #include "forms/qt/QtBackend.h"
+#include "forms/qt/QtHeadStart.h"
 
 namespace forms {
 namespace {

@@ -189,12 +189,4 @@ double backend::DevicePixelRatio() { return 1.0; }
 // once made, tells the density of the monitor it is really on.
 int backend::ScreenPixelsPerInch() { return win32::SystemDpi(); }
 
-Size backend::PrimaryScreenPixels() {
-  return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-}
-
-// The program's first window is on the screen a few milliseconds after the start: there is
-// no toolkit to wait for.
-void backend::ShowStartingCover(TColor) {}
-
 }  // namespace forms

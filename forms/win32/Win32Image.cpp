@@ -74,17 +74,6 @@ namespace {
 // Posted by a rendering's thread to its window when it is done.
 constexpr UINT kRenderingDone = WM_APP + 16;
 
-// A canvas whose drawing may be given up: a metafile's playback then stops between records.
-class CancellableCanvas : public Win32Canvas {
- public:
-  CancellableCanvas(HDC dc, const std::atomic<bool>& cancelled)
-      : Win32Canvas(dc), cancelled_(cancelled) {}
-  bool Cancelled() const override { return cancelled_.load(std::memory_order_relaxed); }
-
- private:
-  const std::atomic<bool>& cancelled_;
-};
-
 }  // namespace
 
 Win32ImagePeer::~Win32ImagePeer() { CancelRendering(); }
@@ -107,8 +96,7 @@ void Win32ImagePeer::StartRendering(SIZE size, COLORREF background) {
   CancelRendering();
   cacheValid_ = false;
   if (size.cx <= 0 || size.cy <= 0) return;
-  auto job = std::make_shared<RenderJob>();
-  job->graphic = graphic_->Clone();  // shares the decoded data; the peer's may be replaced
+  auto job = std::make_shared<RenderJob>(*graphic_);
   job->size = size;
   job->background = background;
   job->covers = CoversItself();
@@ -117,45 +105,44 @@ void Win32ImagePeer::StartRendering(SIZE size, COLORREF background) {
   } catch (const EInvalidGraphic&) {
     return;  // no memory for it: the parent's colour shows
   }
-  const SIZE drawn = stretch_ ? size : PictureSize();
-  const int width = drawn.cx, height = drawn.cy;
+  job->drawn = stretch_ ? size : PictureSize();
   job_ = job;
   const HWND window = Handle();
-  worker_ = std::thread([job, window, width, height] {
-    job->Run(width, height);
+  worker_ = std::thread([job, window] {
+    job->Run();
     ::PostMessageW(window, kRenderingDone, 0, 0);
   });
 }
 
-void Win32ImagePeer::RenderJob::Run(int width, int height) {
-  const HDC memory = ::CreateCompatibleDC(nullptr);
-  const HGDIOBJ old = ::SelectObject(memory, dib.bitmap.get());
-  try {
-    CancellableCanvas canvas(memory, cancelled);
-    // Where the graphic leaves pixels uncovered (transparent areas, an icon's corners), the
-    // parent's colour shows through.
-    if (!covers) canvas.FillRect({0, 0, size.cx, size.cy}, static_cast<TColor>(background));
-    graphic->Draw(canvas, {0, 0, width, height});
-  } catch (...) {
-    failed = true;
-  }
-  ::GdiFlush();
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
-  done.store(true);
+void Win32ImagePeer::RenderJob::Draw(const TGraphic& graphic, const std::atomic<bool>& cancelled) {
+  struct MemoryDc {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old;
+    explicit MemoryDc(HBITMAP bitmap) : old(::SelectObject(dc, bitmap)) {}
+    ~MemoryDc() {
+      ::GdiFlush();
+      ::SelectObject(dc, old);
+      ::DeleteDC(dc);
+    }
+  } memory(dib.bitmap.get());
+  CancellableCanvas<Win32Canvas> canvas(cancelled, memory.dc);
+  // Where the graphic leaves pixels uncovered (transparent areas, an icon's corners), the
+  // parent's colour shows through.
+  if (!covers) canvas.FillRect({0, 0, size.cx, size.cy}, static_cast<TColor>(background));
+  graphic.Draw(canvas, {0, 0, drawn.cx, drawn.cy});
 }
 
 void Win32ImagePeer::CancelRendering() {
-  if (job_) job_->cancelled.store(true, std::memory_order_relaxed);
+  if (job_) job_->Cancel();
   if (worker_.joinable()) worker_.join();
   job_.reset();
 }
 
 void Win32ImagePeer::Adopt() {
-  if (!job_ || !job_->done.load()) return;
+  if (!job_ || !job_->Done()) return;
   if (worker_.joinable()) worker_.join();
   const auto job = std::move(job_);
-  if (job->failed) return;
+  if (!job->Succeeded()) return;
   cache_ = std::move(job->dib);
   cacheSize_ = job->size;
   cacheBackground_ = job->background;

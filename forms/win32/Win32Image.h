@@ -7,6 +7,7 @@
 
 #include "forms/components/Image.h"
 #include "forms/components/Peers.h"
+#include "forms/graphics/GraphicRendering.h"
 #include "forms/win32/Win32Backend.h"
 #include "forms/win32/Win32Canvas.h"
 
@@ -36,18 +37,18 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   // The size an unstretched graphic is drawn at.
   SIZE PictureSize() const;
   SIZE WantedSize() const;
-  // One rendering of the graphic at one size, drawn on a helper thread from a copy of the
-  // graphic (sharing its decoded data), so the window goes on answering meanwhile.
-  struct RenderJob {
-    std::unique_ptr<TGraphic> graphic;
+  // One rendering of the graphic at one size, into a DIB section, over the parent's colour
+  // where the graphic does not cover itself.
+  struct RenderJob : GraphicRendering {
+    using GraphicRendering::GraphicRendering;
     DibSection dib;
     SIZE size{};
+    SIZE drawn{};  // the graphic's size in it
     COLORREF background = 0;
     bool covers = false;
-    std::atomic<bool> cancelled{false};
-    std::atomic<bool> done{false};
-    bool failed = false;
-    void Run(int width, int height);
+
+   protected:
+    void Draw(const TGraphic& graphic, const std::atomic<bool>& cancelled) override;
   };
 
   // Starts the rendering the window's size and colour ask for, unless it is there or under way.

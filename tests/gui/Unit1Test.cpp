@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/Exceptions.h"
-#include "forms/components/Backend.h"
+#include "forms/components/HeadStart.h"
 #include "forms/graphics/Bitmap.h"
 #include "forms/graphics/JPEGImage.h"
 #include "forms/graphics/PicturePrefetch.h"
@@ -195,7 +195,8 @@ TEST_P(CoverHeadStartTest, TheStoredPicturesLoadTakesItsDecodingOver) {
   EXPECT_EQ(Form1->Image1->Picture().Width(), 2);
   // The head start was made for the size the loads decode for, so only a load that took it
   // over leaves none behind.
-  ASSERT_EQ(backend::PrimaryScreenPixels(), JPEGDefaults.coverSize);
+  ASSERT_NE(backend::HeadStart(), nullptr);
+  ASSERT_EQ(backend::HeadStart()->PrimaryScreenPixels(), JPEGDefaults.coverSize);
   EXPECT_FALSE(TakePicturePrefetch(path, JPEGDefaults.coverSize, GetParam().start));
 }
 

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "forms/Forms.h"
+#include "forms/graphics/Bitmap.h"
 #include "forms/qt/QtImage.h"
 #include "support/BmpWriter.h"
 #include "support/QtEnvironment.h"
@@ -55,10 +56,13 @@ class TCoverForm : public TForm {
   TImage& Image() { return *Field<TImage>("Image1"); }
 };
 
+// How many renderings a test's picture has had so far.
+using RenderCount = std::function<long()>;
+
 // Handles what is pending until every window shown is exposed and nothing has rendered for a
 // while: a window shown again paints only once the server has exposed it, and on a loaded
 // machine that, and the paint after it, can come late.
-void Settle() {
+void Settle(const RenderCount& renderCount) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   const auto allExposed = [] {
@@ -67,12 +71,12 @@ void Settle() {
     }
     return true;
   };
-  long renders = qt::QtImageWidget::RenderCount();
+  long renders = renderCount();
   auto lastChange = Clock::now();
   while (Clock::now() < deadline) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (qt::QtImageWidget::RenderCount() != renders) {
-      renders = qt::QtImageWidget::RenderCount();
+    if (renderCount() != renders) {
+      renders = renderCount();
       lastChange = Clock::now();
     }
     if (allExposed() && Clock::now() - lastChange > std::chrono::milliseconds(200)) break;
@@ -80,13 +84,42 @@ void Settle() {
 }
 
 // Paints whatever is pending and reports how many renderings that took.
-long RendersDuring(const std::function<void()>& action) {
-  Settle();
-  const long before = qt::QtImageWidget::RenderCount();
+long RendersDuring(const RenderCount& renderCount, const std::function<void()>& action) {
+  Settle(renderCount);
+  const long before = renderCount();
   action();
-  Settle();
-  return qt::QtImageWidget::RenderCount() - before;
+  Settle(renderCount);
+  return renderCount() - before;
 }
+
+// A picture read from a file that counts its drawings: the image peer renders from a copy of
+// the graphic it shows, so every copy counts into the one count.
+class TCountedPicture : public TGraphic {
+ public:
+  TCountedPicture(std::unique_ptr<TGraphic> picture, std::atomic<long>& drawings)
+      : picture_(std::move(picture)), drawings_(drawings) {}
+  void LoadFromBytes(std::span<const std::uint8_t> data) override { picture_->LoadFromBytes(data); }
+  int Width() const override { return picture_->Width(); }
+  int Height() const override { return picture_->Height(); }
+  bool Empty() const override { return picture_->Empty(); }
+  void Draw(TCanvas& canvas, const TRect& dest) const override {
+    ++drawings_;
+    picture_->Draw(canvas, dest);
+  }
+  std::unique_ptr<TGraphic> Clone() const override {
+    return std::make_unique<TCountedPicture>(picture_->Clone(), drawings_);
+  }
+  const Raster* PixelData() const override { return picture_->PixelData(); }
+  const Raster* PixelsSoFar() const override { return picture_->PixelsSoFar(); }
+  int WaitForRows(int rows) const override { return picture_->WaitForRows(rows); }
+  int WaitForRowsAtMost(int rows, std::chrono::milliseconds most) const override {
+    return picture_->WaitForRowsAtMost(rows, most);
+  }
+
+ private:
+  std::unique_ptr<TGraphic> picture_;
+  std::atomic<long>& drawings_;
+};
 
 class ImageCacheTest : public ::testing::Test {
  protected:
@@ -96,6 +129,15 @@ class ImageCacheTest : public ::testing::Test {
     folder_ = folder;
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // A bitmap file of one colour, read as the cover reads it, whose drawings count into
+  // `drawings`.
+  TCountedPicture CountedPicture(const std::string& name, std::uint32_t colour,
+                                 std::atomic<long>& drawings) const {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromFile(Picture(name, colour));
+    return TCountedPicture(std::move(bitmap), drawings);
+  }
 
   std::string Picture(const std::string& name, std::uint32_t colour) const {
     forms::Raster raster = forms::MakeRaster(64, 48);
@@ -112,38 +154,46 @@ class ImageCacheTest : public ::testing::Test {
 };
 
 TEST_F(ImageCacheTest, RedrawsFromTheCacheAndRendersOnlyForANewSizeOrPicture) {
+  std::atomic<long> drawings{0};
+  const RenderCount renders = [&] { return drawings.load(); };
+  const TCountedPicture first = CountedPicture("first.bmp", 0xFF0000, drawings);
+  const TCountedPicture second = CountedPicture("second.bmp", 0x00FF00, drawings);
   TCoverForm form;
-  form.Image().Picture().LoadFromFile(Picture("first.bmp", 0xFF0000));
-  EXPECT_EQ(RendersDuring([&] {
-              form.Show();
-              form.Repaint();
-            }),
+  form.Image().Picture().Assign(&first);
+  EXPECT_EQ(RendersDuring(renders,
+                          [&] {
+                            form.Show();
+                            form.Repaint();
+                          }),
             1)
       << "the first showing renders the picture once";
 
-  EXPECT_EQ(RendersDuring([&] { form.Repaint(); }), 0) << "an exposure renders again";
-  EXPECT_EQ(RendersDuring([&] {
-              form.Hide();
-              form.Show();
-              form.Repaint();
-            }),
+  EXPECT_EQ(RendersDuring(renders, [&] { form.Repaint(); }), 0) << "an exposure renders again";
+  EXPECT_EQ(RendersDuring(renders,
+                          [&] {
+                            form.Hide();
+                            form.Show();
+                            form.Repaint();
+                          }),
             0)
       << "hiding and showing renders again";
 
-  EXPECT_EQ(RendersDuring([&] {
-              form.SetBounds(0, 0, 400, 300);
-              form.Image().SetBounds(0, 0, 400, 300);
-              form.Repaint();
-            }),
+  EXPECT_EQ(RendersDuring(renders,
+                          [&] {
+                            form.SetBounds(0, 0, 400, 300);
+                            form.Image().SetBounds(0, 0, 400, 300);
+                            form.Repaint();
+                          }),
             1)
       << "a new size needs a new rendering";
-  EXPECT_EQ(RendersDuring([&] {
-              form.Image().Picture().LoadFromFile(Picture("second.bmp", 0x00FF00));
-              form.Repaint();
-            }),
+  EXPECT_EQ(RendersDuring(renders,
+                          [&] {
+                            form.Image().Picture().Assign(&second);
+                            form.Repaint();
+                          }),
             1)
       << "a new picture needs a new rendering";
-  EXPECT_EQ(RendersDuring([&] { form.Repaint(); }), 0);
+  EXPECT_EQ(RendersDuring(renders, [&] { form.Repaint(); }), 0);
 }
 
 // A large photo over a large window is drawn in bands on two threads; the result must be the
@@ -212,8 +262,8 @@ TEST_F(ImageCacheTest, ALargePictureRendersAsInOnePass) {
   // What one drawing of the raster the picture holds gives: the file is decoded shrunk to the
   // screen when the picture is larger, the picture still decoding holds it whole.
   const auto drawnInOnePass = [](const Raster& held) {
-    const QImage source(reinterpret_cast<const uchar*>(held.pixels.data()), held.width,
-                        held.height, held.width * 4, QImage::Format_RGB32);
+    const QImage source(reinterpret_cast<const uchar*>(held.pixels.data()), held.width, held.height,
+                        held.width * 4, QImage::Format_RGB32);
     QImage expected(kTargetWidth, kTargetHeight, QImage::Format_RGB32);
     QPainter painter(&expected);
     const bool shrinking = held.width > kTargetWidth || held.height > kTargetHeight;
@@ -318,7 +368,8 @@ TEST_F(ImageCacheTest, AWindowNeverWaitsForItsPictureAndGivesUpADrawingWhenItGoe
     TCoverForm form;
     form.Image().Picture().Assign(&slow);
     form.Show();
-    Settle();  // the window paints and answers while its picture is being drawn
+    // The window paints and answers while its picture is being drawn.
+    Settle([&] { return long{slow.Shared().drawings}; });
     qt::QtImageWidget* widget = TheImageWidget();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(slow.Shared().drawings, 1);
@@ -336,7 +387,7 @@ TEST_F(ImageCacheTest, AWindowNeverWaitsForItsPictureAndGivesUpADrawingWhenItGoe
     TCoverForm form;
     form.Image().Picture().Assign(&endless);
     form.Show();
-    Settle();
+    Settle([&] { return long{endless.Shared().drawings}; });
     ASSERT_EQ(endless.Shared().drawings, 1);
   }
   EXPECT_TRUE(endless.Shared().sawCancel);

@@ -1,13 +1,15 @@
-// The X display before Qt is up: whether it can be reached at all, the primary screen's size
-// for a picture's head start, and the starting cover, a plain window of the main form's colour that
-// the server shows over the screen while Qt starts (about 20 ms of a start of 50). The program's
-// first window replaces it.
+// The Qt backend's head start, and the X display before Qt is up: whether it can be reached at
+// all, the primary screen's size for a picture's head start, and the starting cover, a plain
+// window of the main form's colour that the server shows over the screen while Qt starts (about
+// 20 ms of a start of 50). The program's first window replaces it.
 //
 // Before Qt is up both go through a connection of their own (a starting cover of a system
 // colour, known only later, goes through Qt's). It stays open until Qt's exists, and while
 // the starting cover it made is up: an X server whose last client leaves resets itself, and
 // a connection made during the reset fails, so on a server with no other client (no window
 // manager) closing it first would make Qt's start fail.
+#include "forms/qt/QtHeadStart.h"
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -19,7 +21,7 @@
 #include <string>
 
 #include "forms/Exceptions.h"
-#include "forms/components/Backend.h"
+#include "forms/components/HeadStart.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtMonitors.h"
 
@@ -123,10 +125,18 @@ void RequireDisplay() {
 
 }  // namespace qt
 
+namespace {
+
+class QtHeadStart : public IHeadStart {
+ public:
+  Size PrimaryScreenPixels() override;
+  void ShowStartingCover(TColor color) override;
+};
+
 // Qt is not up yet, so this asks the X server on the early connection. The root window is
 // the screen on one monitor; with several it is their union, a size the application's
 // later metrics do not match, which costs the head start and nothing else.
-Size backend::PrimaryScreenPixels() {
+Size QtHeadStart::PrimaryScreenPixels() {
   xcb_connection_t* connection = EarlyConnection();
   const xcb_screen_t* screen = connection ? ScreenOf(connection, earlyScreen) : nullptr;
   if (!screen) return {};
@@ -135,7 +145,7 @@ Size backend::PrimaryScreenPixels() {
 
 // An override-redirect window: the window manager leaves it alone, so the server shows it at
 // once, above every window, in its background colour. It takes no input.
-void backend::ShowStartingCover(TColor color) {
+void QtHeadStart::ShowStartingCover(TColor color) {
   if (startingCover != XCB_NONE) return;
   xcb_connection_t* connection = qGuiApp ? qt::XcbConnection() : EarlyConnection();
   const xcb_screen_t* screen =
@@ -160,6 +170,13 @@ void backend::ShowStartingCover(TColor color) {
                        startingCover, 0, 0, 0, nullptr);
   xcb_map_window(connection, startingCover);
   xcb_flush(connection);
+}
+
+}  // namespace
+
+IHeadStart* backend::HeadStart() {
+  static QtHeadStart headStart;
+  return &headStart;
 }
 
 namespace qt {
