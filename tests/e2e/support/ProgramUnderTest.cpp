@@ -104,8 +104,7 @@ std::string ProgramUnderTest::Seen() const {
            << "the program ended (" << process_.WaitForExit(Millis{0})->ToString()
            << ") before showing its window" << Seen();
   }
-  return ::testing::AssertionFailure()
-         << kNoWindowShown << " with _NET_WM_PID " << pid() << Seen();
+  return ::testing::AssertionFailure() << kNoWindowShown << " with _NET_WM_PID " << pid() << Seen();
 }
 
 std::optional<Window> ProgramUnderTest::WindowTitled(const std::string& title) const {

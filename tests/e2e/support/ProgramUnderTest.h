@@ -45,7 +45,8 @@ struct LaunchOptions {
 class ProgramUnderTest {
  public:
   // A `program` ending in ".exe" is a Windows program: its copy keeps that extension and
-  // runs under Wine (options.wine_loader), with the Wine settings (WINEPREFIX and the like) of the environment.
+  // runs under Wine (options.wine_loader), with the Wine settings (WINEPREFIX and the like)
+  // of the environment.
   ProgramUnderTest(const XConnection& x, const std::filesystem::path& program,
                    const LaunchOptions& options);
 

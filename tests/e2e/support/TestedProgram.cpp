@@ -24,10 +24,6 @@ bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-// Bounds only faults; under qemu the wait for the previous program's processes to end takes
-// seconds, a hung one is ended after this.
-constexpr Millis kIdlePrefixTimeout{300000};
-
 }  // namespace
 
 TestedProgram::TestedProgram(std::string name, std::filesystem::path file, Runtime runtime)
@@ -62,7 +58,7 @@ const WineBuild& TestedProgram::Wine() const {
     // after the last program; a program started while it ends still uses that window and dies
     // on Wine's X error. Under qemu that moment lasts seconds: the program starts when the
     // previous one's processes and the server have ended.
-    if (runtime_ == Runtime::kWine32UnderQemu) WaitUntilPrefixIsIdle(Prefix(), kIdlePrefixTimeout);
+    if (runtime_ == Runtime::kWine32UnderQemu) WaitUntilPrefixIsIdle(Prefix(), Wine());
     return std::nullopt;
   }();
   if (!prefix_error) return ::testing::AssertionSuccess();

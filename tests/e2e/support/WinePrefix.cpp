@@ -127,7 +127,7 @@ std::string WindowsPath(const std::filesystem::path& path) {
       }
       booted = RunToEnd({wine.loader, "wineboot", "-i"}, wine.prefix_bound);
       // The processes it started, and the server, end a while after it.
-      if (booted) booted = RunToEnd({kWineServer, "-w"}, wine.prefix_bound);
+      if (booted) booted = RunToEnd({kWineServer, "-w"}, wine.idle_bound);
     }
     if (!booted) {
       EndPrefixProcesses(prefix);
@@ -142,11 +142,16 @@ std::string WindowsPath(const std::filesystem::path& path) {
     return added;
   }
   // The server writes the registry files when it ends; later runs read them from there.
-  return RunToEnd({kWineServer, "-w"}, wine.prefix_bound);
+  WaitUntilPrefixIsIdle(prefix, wine);
+  if (ReadWholeFile(prefix / "user.reg").find(kLastReplacementStored) == std::string::npos) {
+    return ::testing::AssertionFailure()
+           << "the font replacements are not in " << prefix / "user.reg";
+  }
+  return ::testing::AssertionSuccess();
 }
 
-void WaitUntilPrefixIsIdle(const std::filesystem::path& prefix, Millis bound) {
-  if (!RunToEnd({kWineServer, "-w"}, bound)) EndPrefixProcesses(prefix);
+void WaitUntilPrefixIsIdle(const std::filesystem::path& prefix, const WineBuild& wine) {
+  if (!RunToEnd({kWineServer, "-w"}, wine.idle_bound)) EndPrefixProcesses(prefix);
 }
 
 void EndPrefixProcesses(const std::filesystem::path& prefix) {
