@@ -18,6 +18,10 @@ cmake --build --preset linux
 scripts/run-under-x.sh ctest --preset linux -LE e2e-win32 "$@"
 # 32-bit Wine runs under qemu here (registered by install-deps.sh wine32); its cases bound
 # each of their steps, and this bounds the whole run, should one of those bounds not hold.
+# Wine's processes leave the test's session: whatever a run cut short leaves of them ends.
 scripts/install-deps.sh wine32
-timeout -k 30 2700 scripts/run-under-x.sh ctest --preset linux -L e2e-win32 "$@"
+status=0
+timeout -k 30 2700 scripts/run-under-x.sh ctest --preset linux -L e2e-win32 "$@" || status=$?
+WINEPREFIX=$PWD/build/wine32-e2e timeout -k 10 30 /usr/bin/wineserver -k 2>/dev/null || true
+[ "$status" = 0 ] || exit "$status"
 scripts/test-asan.sh "$@"
