@@ -41,16 +41,16 @@ if [ "${1:-}" = "windows" ]; then
     fonts-ipafont-mincho)
 fi
 
-# `install-deps.sh win32-smoke` adds 32-bit Wine and qemu's user-mode emulation, with which
-# the 32-bit exe runs here (see scripts/smoke-win32.sh), and the tools the smoke run uses.
-if [ "${1:-}" = "win32-smoke" ]; then
+# `install-deps.sh wine32` adds 32-bit Wine and qemu's user-mode emulation, with which the
+# 32-bit exe's end-to-end tests (label e2e-win32) run here, and registers qemu for i386
+# programs (below).
+if [ "${1:-}" = "wine32" ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     sudo_arch=""
     if [ "$(id -u)" -ne 0 ]; then sudo_arch="sudo"; fi
     $sudo_arch dpkg --add-architecture i386
   fi
-  packages+=(qemu-user-static wine32:i386 wine32-preloader:i386 openbox x11-utils
-    imagemagick python3)
+  packages+=(qemu-user-static wine32:i386 wine32-preloader:i386)
 fi
 
 missing=()
@@ -75,4 +75,18 @@ if [ "${1:-}" = "windows" ]; then
   scripts_folder=$(dirname "$0")
   "$scripts_folder/build-win-deps.sh" i686-w64-mingw32
   "$scripts_folder/build-win-deps.sh" x86_64-w64-mingw32 tests
+fi
+
+# This kind of machine runs no 32-bit code natively, and Debian registers no emulator for i386
+# programs on amd64: qemu's user-mode emulation is registered for them, until the next boot.
+if [ "${1:-}" = "wine32" ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    $sudo mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  fi
+  if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' |
+      $sudo tee /proc/sys/fs/binfmt_misc/register >/dev/null
+  fi
 fi

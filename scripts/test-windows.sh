@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Windows program with mingw-w64: the 32-bit release exe (build-win32/orvanta.exe),
-# which gets a smoke run under 32-bit Wine and qemu (scripts/smoke-win32.sh), and the same
-# sources as a 64-bit build with the test suite (build-win64/), whose tests run under wine64
-# in a Wine prefix of their own (build-win64/wineprefix).
+# whose end-to-end tests run with the Linux build's (scripts/test.sh, label e2e-win32), and the
+# same sources as a 64-bit build with the test suite (build-win64/), whose tests run under
+# wine64 in a Wine prefix of their own (build-win64/wineprefix).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 cmake --preset win32
 cmake --build --preset win32
-# A last bound on the smoke run, should one of its own bounds not hold.
-timeout -k 30 2700 scripts/run-under-x.sh scripts/smoke-win32.sh
 cmake --preset win64
 cmake --build --preset win64
 

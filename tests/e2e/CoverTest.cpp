@@ -78,11 +78,12 @@ TEST_P(CoverModeTest, FillsTheScreenWithTheModesColour) {
 }
 
 constexpr auto kEverywhere = Runs::kEverywhere;
+constexpr auto kAndShortRun = Runs::kEverywhereAndShortRun;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Modes, CoverModeTest, ::testing::ValuesIn(OnPrograms<ModeCase>({
   {"NoSettingsFile", std::nullopt,                  Shows::kBlack,      kEverywhere},
-  {"Black",          "[Window]\nColor=0\n",           Shows::kBlack,      kEverywhere},
+  {"Black",          "[Window]\nColor=0\n",           Shows::kBlack,      kAndShortRun},
   {"White",          "[Window]\nColor=1\n",           Shows::kWhite,      kEverywhere},
   {"ButtonFace",     "[Window]\nColor=2\n",           Shows::kButtonFace, kEverywhere},
   {"UnknownIndex",   "[Window]\nColor=7\n",           Shows::kButtonFace, kEverywhere},

@@ -224,6 +224,9 @@ const std::string kWhiteFile = "[Window]\r\nColor=1\r\nImageFile=\r\n[Protect]\r
 const std::string kWhiteShiftReadFile = "[Window]\r\nColor=1\r\n[Protect]\r\nProtect=shift\r\n";
 const std::string kWhiteShiftFile =
     "[Window]\r\nColor=1\r\nImageFile=\r\n[Protect]\r\nProtect=shift\r\n";
+// A picture's name is kept while another mode is shown.
+const std::string kBlackNamedPictureShiftFile =
+    "[Window]\r\nColor=0\r\nImageFile=C:\\a.jpg\r\n[Protect]\r\nProtect=shift\r\n";
 
 class SettingsSaveTest : public ProgramCaseTest<SettingsTest, SaveCase> {};
 
@@ -242,6 +245,7 @@ TEST_P(SettingsSaveTest, WritesTheDialogsValuesWhenTheProgramCloses) {
 }
 
 constexpr auto kEverywhere = Runs::kEverywhere;
+constexpr auto kAndShortRun = Runs::kEverywhereAndShortRun;
 constexpr auto kOnLinux = Runs::kOnLinux;
 using enum CloseBy;
 
@@ -265,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(Routes, SettingsSaveTest, ::testing::ValuesIn(OnProgram
   {"FreshRunSigterm",             std::nullopt,        kBlack, false, kSigterm,       kDefaultFile,
    kOnLinux},
   {"ReadValuesDeleteWindow",      kWhiteShiftReadFile, kWhite, false, kDeleteWindow,
-   kWhiteShiftFile, kEverywhere}})),
+   kWhiteShiftFile, kEverywhere},
+  {"ReadPictureNameDeleteWindow", kBlackNamedPictureShiftFile, kBlack, false, kDeleteWindow,
+   kBlackNamedPictureShiftFile, kAndShortRun}})),
   ProgramCaseName());
 // clang-format on
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 
 #include "support/ClientBarrier.h"
 #include "support/Input.h"
@@ -17,6 +18,16 @@ namespace forms::e2e {
 namespace {
 
 constexpr unsigned kRightButton = 3;
+
+// The messages of every failure in `results`, one after the other.
+std::string Messages(const ::testing::TestPartResultArray& results) {
+  std::string messages;
+  for (int i = 0; i < results.size(); ++i) {
+    const auto& result = results.GetTestPartResult(i);
+    if (result.failed()) messages += std::string(result.message()) + "\n";
+  }
+  return messages;
+}
 
 }  // namespace
 
@@ -42,6 +53,44 @@ void ProgramTest::SetUp() {
   DesktopTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_TRUE(program_.Prepare());
+  if (program_.Attempts() > 1) InterceptFailures();
+}
+
+void ProgramTest::TearDown() {
+  if (interceptor_) RunAgainWhileWineFailedOnItsOwn();
+}
+
+// While failures are held back, a check for a fatal failure in a helper
+// (ASSERT_NO_FATAL_FAILURE) sees none: the steps after it run on, and fail on their own.
+void ProgramTest::InterceptFailures() {
+  interceptor_.reset();
+  failures_ = std::make_unique<::testing::TestPartResultArray>();
+  interceptor_ = std::make_unique<::testing::ScopedFakeTestPartResultReporter>(
+      ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, failures_.get());
+}
+
+void ProgramTest::RunAgainWhileWineFailedOnItsOwn() {
+  for (int run = 1;; ++run) {
+    const std::string failures = Messages(*failures_);
+    if (failures.empty() || !program_.WineFailedOnItsOwn(failures)) break;
+    if (run == program_.Attempts()) {
+      std::cout << "Wine failed on its own on " << run << " runs in a row\n";
+      break;
+    }
+    std::cout << "Run " << run << ": Wine failed on its own; the case runs again from a cold "
+              << "start. The run's failures:\n"
+              << failures << std::flush;
+    interceptor_.reset();
+    program_.EndWine();
+    InterceptFailures();
+    TestBody();
+  }
+  // The last run's results, as they would have been reported.
+  interceptor_.reset();
+  for (int i = 0; i < failures_->size(); ++i) {
+    const auto& result = failures_->GetTestPartResult(i);
+    GTEST_MESSAGE_AT_(result.file_name(), result.line_number(), result.message(), result.type());
+  }
 }
 
 ProgramUnderTest ProgramTest::Launch(std::optional<std::string> settings) const {
@@ -51,7 +100,9 @@ ProgramUnderTest ProgramTest::Launch(std::optional<std::string> settings) const 
 }
 
 ProgramUnderTest ProgramTest::Launch(const LaunchOptions& options) const {
-  return ProgramUnderTest(X(), program_.file(), options);
+  LaunchOptions started = options;
+  started.wine_loader = program_.WineLoader();
+  return ProgramUnderTest(X(), program_.file(), started);
 }
 
 std::string ProgramTest::Settings(std::string text, const std::filesystem::path& folder) const {
@@ -65,9 +116,9 @@ std::string ProgramTest::Settings(std::string text, const std::filesystem::path&
   return text;
 }
 
-Window ProgramTest::ExpectCover(ProgramUnderTest& app) {
+Window ProgramTest::ExpectCover(ProgramUnderTest& app) const {
   Window cover = 0;
-  EXPECT_TRUE(app.WaitForMainWindow(&cover));
+  EXPECT_TRUE(app.WaitForMainWindow(&cover, program_.StartTimeout()));
   if (cover == 0) return 0;
   const auto geometry = RootGeometry(X(), cover);
   EXPECT_EQ(geometry.value_or(Rect{}).ToString(), (Rect{0, 0, Width(), Height()}.ToString()))
@@ -141,10 +192,10 @@ void ProgramTest::RequestClose(ProgramUnderTest& app, Window cover, CloseBy rout
   }
 }
 
-::testing::AssertionResult ProgramTest::EndsWithZero(ProgramUnderTest& app) {
-  const auto status = app.WaitForExit();
+::testing::AssertionResult ProgramTest::EndsWithZero(ProgramUnderTest& app) const {
+  const auto status = app.WaitForExit(program_.ExitTimeout());
   if (!status) {
-    return ::testing::AssertionFailure() << "still running after the close request\n"
+    return ::testing::AssertionFailure() << kStillRunning << " the close request\n"
                                          << DescribeWindows(X()) << app.Output();
   }
   if (!status->ExitedWithZero()) {

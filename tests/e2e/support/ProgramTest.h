@@ -3,9 +3,11 @@
 // with it. A table of cases runs for each program its cases name.
 #pragma once
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -35,6 +37,9 @@ class ProgramTest : public DesktopTest {
   explicit ProgramTest(TestedProgram program = TestedProgram::Linux())
       : program_(std::move(program)) {}
   void SetUp() override;
+  void TearDown() override;
+  // The case's steps, declared here so that a case Wine failed on its own runs again.
+  void TestBody() override = 0;
 
   const TestedProgram& Program() const { return program_; }
 
@@ -55,7 +60,7 @@ class ProgramTest : public DesktopTest {
 
   // Waits for the cover and checks it is a stay-on-top window over the whole screen at the
   // origin; 0 (after a failure) when it does not come.
-  static Window ExpectCover(ProgramUnderTest& app);
+  Window ExpectCover(ProgramUnderTest& app) const;
   // The error box is shown while the settings are applied, before the cover is drawn, so once
   // the cover shows its content a box that was going to come would be there.
   static void ExpectNoErrorBox(ProgramUnderTest& app);
@@ -72,20 +77,31 @@ class ProgramTest : public DesktopTest {
   static Point MenuPoint() { return {Width() / 8, Height() / 8}; }
 
   void RequestClose(ProgramUnderTest& app, Window cover, CloseBy route) const;
-  static ::testing::AssertionResult EndsWithZero(ProgramUnderTest& app);
+  ::testing::AssertionResult EndsWithZero(ProgramUnderTest& app) const;
 
   // With $ORVANTA_E2E_SCREENSHOTS set, the screen as "<test>-<what>.png" there.
   static void Screenshot(const std::string& what);
 
  private:
+  // Under a Wine that fails on its own, a case's failures are held back until it is known
+  // whether they are Wine's (the case then runs again) or the program's.
+  void InterceptFailures();
+  void RunAgainWhileWineFailedOnItsOwn();
+
   TestedProgram program_;
+  std::unique_ptr<::testing::TestPartResultArray> failures_;
+  std::unique_ptr<::testing::ScopedFakeTestPartResultReporter> interceptor_;
 };
 
-// Which programs a case runs for.
-enum class Runs { kEverywhere, kOnLinux, kUnderWine };
+// Which programs a case runs for: every program of the full suite (the Linux build and the
+// 64-bit exe), those and the 32-bit exe's short run, only the Linux build, or only the 64-bit
+// exe under Wine.
+enum class Runs { kEverywhere, kEverywhereAndShortRun, kOnLinux, kUnderWine };
 
 inline bool RunsOn(Runs runs, const TestedProgram& program) {
-  return runs == Runs::kEverywhere || (runs == Runs::kUnderWine) == program.UnderWine();
+  if (program.RunsOnlyTheShortRun()) return runs == Runs::kEverywhereAndShortRun;
+  if (runs == Runs::kEverywhere || runs == Runs::kEverywhereAndShortRun) return true;
+  return (runs == Runs::kUnderWine) == program.UnderWine();
 }
 
 // A suite without a table of cases, on each program it is instantiated for (ProgramsFor).
@@ -104,7 +120,7 @@ inline std::vector<TestedProgram> ProgramsFor(Runs runs) {
   return programs;
 }
 
-// "Linux", "Wine64": the program's name.
+// "Linux", "Wine64", "Wine32": the program's name.
 struct ProgramName {
   std::string operator()(const ::testing::TestParamInfo<TestedProgram>& info) const {
     return info.param.name();
@@ -141,7 +157,7 @@ std::vector<ProgramCase<Case>> OnPrograms(const std::vector<Case>& cases) {
   return all;
 }
 
-// "Linux_White", "Wine64_White": the program, then the case.
+// "Linux_White", "Wine64_White", "Wine32_Black": the program, then the case.
 struct ProgramCaseName {
   template <typename Case>
   std::string operator()(const ::testing::TestParamInfo<ProgramCase<Case>>& info) const {

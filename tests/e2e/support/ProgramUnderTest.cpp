@@ -9,10 +9,6 @@
 namespace forms::e2e {
 namespace {
 
-// Windows programs run through Wine's 64-bit loader, which becomes the program's own process:
-// the pid the tests hold is the one Wine puts in _NET_WM_PID.
-constexpr const char* kWineLoader = "/usr/lib/wine/wine64";
-
 bool IsWindowsProgram(const std::filesystem::path& program) {
   return program.extension() == ".exe";
 }
@@ -43,9 +39,12 @@ std::filesystem::path Install(const TempFolder& folder, const std::filesystem::p
   return target;
 }
 
+// Wine's loader becomes the program's own process: the pid the tests hold is the one Wine puts
+// in _NET_WM_PID.
 std::vector<std::string> CommandLine(const std::filesystem::path& program,
-                                     const std::filesystem::path& installed) {
-  if (IsWindowsProgram(program)) return {kWineLoader, installed.string()};
+                                     const std::filesystem::path& installed,
+                                     const LaunchOptions& options) {
+  if (IsWindowsProgram(program)) return {options.wine_loader, installed.string()};
   return {installed.string()};
 }
 
@@ -63,7 +62,7 @@ ProgramUnderTest::ProgramUnderTest(const XConnection& x, const std::filesystem::
       working_folder_("orvanta-e2e-cwd"),
       program_folder_(options.copy_program ? folder_.path()
                                            : std::filesystem::canonical(program).parent_path()),
-      process_(CommandLine(program, Install(folder_, program, options)),
+      process_(CommandLine(program, Install(folder_, program, options), options),
                Populated(working_folder_, options.working_folder_files).path(),
                working_folder_.path() / "stdout.txt", working_folder_.path() / "stderr.txt",
                options.environment) {}
@@ -105,8 +104,7 @@ std::string ProgramUnderTest::Seen() const {
            << "the program ended (" << process_.WaitForExit(Millis{0})->ToString()
            << ") before showing its window" << Seen();
   }
-  return ::testing::AssertionFailure()
-         << "no viewable non-dialog window with _NET_WM_PID " << pid() << Seen();
+  return ::testing::AssertionFailure() << kNoWindowShown << " with _NET_WM_PID " << pid() << Seen();
 }
 
 std::optional<Window> ProgramUnderTest::WindowTitled(const std::string& title) const {

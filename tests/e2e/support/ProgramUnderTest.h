@@ -8,16 +8,23 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/WinePrefix.h"
 #include "support/XConnection.h"
 
 namespace forms::e2e {
 
 using NamedFile = std::pair<std::string, std::string>;  // file name, contents
+
+// How failures name a program that, still running, showed no window in time and one that,
+// still running, did not end in time.
+inline constexpr std::string_view kNoWindowShown = "no viewable non-dialog window";
+inline constexpr std::string_view kStillRunning = "still running after";
 
 struct LaunchOptions {
   std::string file_name = "orvanta";            // name of the copied program file
@@ -31,12 +38,15 @@ struct LaunchOptions {
   bool copy_program = true;
   // Changes to the environment it starts with (another DISPLAY, or none).
   std::vector<EnvironmentChange> environment;
+  // The loader a Windows program (a file ending in ".exe") is started through.
+  std::string wine_loader = kWine64.loader;
 };
 
 class ProgramUnderTest {
  public:
   // A `program` ending in ".exe" is a Windows program: its copy keeps that extension and
-  // runs under wine64, with the Wine settings (WINEPREFIX and the like) of the environment.
+  // runs under Wine (options.wine_loader), with the Wine settings (WINEPREFIX and the like)
+  // of the environment.
   ProgramUnderTest(const XConnection& x, const std::filesystem::path& program,
                    const LaunchOptions& options);
 

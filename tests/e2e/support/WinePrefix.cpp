@@ -1,10 +1,13 @@
 // Making the prefix with wineboot and regedit, and reading its registry files.
 #include "support/WinePrefix.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "support/ChildProcess.h"
@@ -13,12 +16,16 @@
 namespace forms::e2e {
 namespace {
 
-constexpr Millis kPrefixTimeout{180000};  // a cold prefix takes about 15 s; bounds only faults
+constexpr const char* kWineServer = "/usr/bin/wineserver";
+// Bounds only faults: a cold 64-bit prefix takes about 15 s, a regedit run a second or two.
+constexpr Millis kRegistryEditTimeout{180000};
+constexpr Millis kServerEndTimeout{30000};
 
-::testing::AssertionResult RunToEnd(const std::vector<std::string>& argv) {
+::testing::AssertionResult RunToEnd(const std::vector<std::string>& argv,
+                                    Millis timeout = kRegistryEditTimeout) {
   TempFolder logs("orvanta-e2e-wine");
   ChildProcess process(argv, logs.path(), logs.path() / "out.txt", logs.path() / "err.txt");
-  const auto status = process.WaitForExit(kPrefixTimeout);
+  const auto status = process.WaitForExit(timeout);
   if (status && status->ExitedWithZero()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << ": "
                                        << (status ? status->ToString() : "still running") << "\n"
@@ -68,6 +75,35 @@ std::optional<std::string> RegistryValue(const std::string& text, const std::str
   return std::nullopt;
 }
 
+// Wine's processes (its loaders, its services and the programs, natively or under qemu) that
+// run with WINEPREFIX set to `prefix`. Others inherit the variable from the test too: the
+// window manager, the test itself.
+bool IsWineProcess(const std::filesystem::path& proc_entry) {
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink(proc_entry / "exe", error).string();
+  return executable == "/usr/bin/qemu-i386-static" || executable.starts_with("/usr/lib/wine/");
+}
+
+std::vector<pid_t> PrefixProcesses(const std::filesystem::path& prefix) {
+  const std::string wanted = "WINEPREFIX=" + prefix.string();
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!IsWineProcess(entry.path())) continue;
+    // The environment's variables, each ended by a NUL; unreadable once the process is gone.
+    std::istringstream variables(ReadWholeFile(entry.path() / "environ"));
+    for (std::string variable; std::getline(variables, variable, '\0');) {
+      if (variable == wanted) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 std::string WindowsPath(const std::filesystem::path& path) {
@@ -76,22 +112,52 @@ std::string WindowsPath(const std::filesystem::path& path) {
   return text;
 }
 
-::testing::AssertionResult PreparePrefix(const std::filesystem::path& prefix) {
+::testing::AssertionResult PreparePrefix(const std::filesystem::path& prefix,
+                                         const WineBuild& wine) {
   const bool made = std::filesystem::exists(prefix / "system.reg");
   const bool fonts =
       made && ReadWholeFile(prefix / "user.reg").find(kLastReplacementStored) != std::string::npos;
   if (made && fonts) return ::testing::AssertionSuccess();
   if (!made) {
-    if (auto booted = RunToEnd({kWine64Loader, "wineboot", "-i"}); !booted) return booted;
+    auto booted = ::testing::AssertionFailure();
+    for (int attempt = 1; attempt <= wine.prefix_attempts && !booted; ++attempt) {
+      if (attempt > 1) {
+        EndPrefixProcesses(prefix);
+        std::filesystem::remove_all(prefix);
+      }
+      booted = RunToEnd({wine.loader, "wineboot", "-i"}, wine.prefix_bound);
+      // The processes it started, and the server, end a while after it.
+      if (booted) booted = RunToEnd({kWineServer, "-w"}, wine.idle_bound);
+    }
+    if (!booted) {
+      EndPrefixProcesses(prefix);
+      return booted;
+    }
   }
   TempFolder folder("orvanta-e2e-fonts");
   const auto file = folder.WriteFile("fonts.reg", Utf16LeWithBom(kFontReplacements));
   // A Unix path would read as a switch to regedit; its Z: name does not.
-  if (auto added = RunToEnd({kWine64Loader, "regedit", "/S", WindowsPath(file)}); !added) {
+  if (auto added = RunToEnd({wine.loader, "regedit", "/S", WindowsPath(file)}, wine.prefix_bound);
+      !added) {
     return added;
   }
   // The server writes the registry files when it ends; later runs read them from there.
-  return RunToEnd({"/usr/bin/wineserver", "-w"});
+  WaitUntilPrefixIsIdle(prefix, wine);
+  if (ReadWholeFile(prefix / "user.reg").find(kLastReplacementStored) == std::string::npos) {
+    return ::testing::AssertionFailure()
+           << "the font replacements are not in " << prefix / "user.reg";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void WaitUntilPrefixIsIdle(const std::filesystem::path& prefix, const WineBuild& wine) {
+  if (!RunToEnd({kWineServer, "-w"}, wine.idle_bound)) EndPrefixProcesses(prefix);
+}
+
+void EndPrefixProcesses(const std::filesystem::path& prefix) {
+  RunToEnd({kWineServer, "-k"}, kServerEndTimeout);
+  for (pid_t pid : PrefixProcesses(prefix)) kill(pid, SIGKILL);
+  PollUntil(kServerEndTimeout, [&] { return PrefixProcesses(prefix).empty(); });
 }
 
 ::testing::AssertionResult SetLogPixels(int dpi) {
@@ -102,7 +168,7 @@ std::string WindowsPath(const std::filesystem::path& path) {
       "dpi.reg", std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
                              "\"LogPixels\"=dword:") +
                      value + "\r\n");
-  return RunToEnd({kWine64Loader, "regedit", "/S", WindowsPath(file)});
+  return RunToEnd({kWine64.loader, "regedit", "/S", WindowsPath(file)});
 }
 
 std::optional<Rgb> WineButtonFace(const std::filesystem::path& prefix) {
