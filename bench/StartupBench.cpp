@@ -199,7 +199,8 @@ std::string Settings(int color, const fs::path& picture = {}) {
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS [targets|jpeg|bmp-tiff]]\n",
+                 "usage: %s ORVANTA BARE_X_WINDOW BARE_QT_WINDOW [RUNS "
+                 "[targets|jpeg|bmp-tiff|progressive]]\n",
                  argv[0]);
     return 2;
   }
@@ -207,11 +208,13 @@ int main(int argc, char** argv) {
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
   // "targets": only the scenarios the targets name, for quicker comparisons; "jpeg": the bare
   // windows and the JPEG rows, the program's and the viewers'; "bmp-tiff": the bare windows and
-  // the program's bitmap and TIFF rows, without the viewers or djpeg (the other rows show -1).
+  // the program's bitmap and TIFF rows, without the viewers or djpeg (the other rows show -1);
+  // "progressive": the bare windows, the program's progressive JPEG row and djpeg's.
   const std::string only = argc > 5 ? argv[5] : "";
   const bool targetsOnly = only == "targets";
   const bool jpegOnly = only == "jpeg";
   const bool bitmapsOnly = only == "bmp-tiff";
+  const bool progressiveOnly = only == "progressive";
   try {
     bench::XFrameWatcher watcher;
     const int width = watcher.ScreenWidth(), height = watcher.ScreenHeight();
@@ -257,8 +260,8 @@ int main(int argc, char** argv) {
       }
     }
     // ORVANTA_COMPARE=NAME=PROGRAM[:NAME=PROGRAM...]: other builds of the program, measured with
-    // the bitmap and the TIFF file in the same rounds, for a before/after comparison that the
-    // machine's load affects alike.
+    // the bitmap, the TIFF file and the progressive JPEG in the same rounds, for a before/after
+    // comparison that the machine's load affects alike.
     const std::size_t firstCompared = scenarios.size();
     if (const char* compare = std::getenv("ORVANTA_COMPARE")) {
       std::string list = compare;
@@ -271,6 +274,8 @@ int main(int argc, char** argv) {
           const fs::path program = entry.substr(equals + 1);
           scenarios.push_back({"BMP, " + name, {program, Settings(3, inputs.bmp)}, photo, 40});
           scenarios.push_back({"TIFF, " + name, {program, Settings(3, inputs.tiff)}, photo, 40});
+          scenarios.push_back(
+              {"JPEG progressive, " + name, {program, Settings(3, inputs.progressive)}, photo, 40});
         }
         at = end + 1;
       }
@@ -292,10 +297,18 @@ int main(int argc, char** argv) {
                (viewer && (i - firstViewer) / 2 >= kJpegRows);
       });
     }
+    // Rows of the compared builds come in threes: bitmap, TIFF, progressive JPEG.
+    const auto comparedKind = [&](std::size_t i) { return (i - firstCompared) % 3; };
     if (bitmapsOnly) {
       constexpr std::size_t kBmp = 7, kTiff = 8;
       std::erase_if(order, [&](std::size_t i) {
-        return i >= 2 && i != kBmp && i != kTiff && i < firstCompared;
+        return i >= firstCompared ? comparedKind(i) == 2 : i >= 2 && i != kBmp && i != kTiff;
+      });
+    }
+    if (progressiveOnly) {
+      constexpr std::size_t kProgressive = 6;
+      std::erase_if(order, [&](std::size_t i) {
+        return i >= firstCompared ? comparedKind(i) != 2 : i >= 2 && i != kProgressive;
       });
     }
     std::mt19937 shuffler(20261215);
@@ -308,7 +321,10 @@ int main(int argc, char** argv) {
       for (const std::size_t i : order) Measure(watcher, scenarios[i], record);
       for (auto [file, times] : {std::pair{&inputs.baseline, &djpegBaseline},
                                  std::pair{&inputs.progressive, &djpegProgressive}}) {
-        if (bitmapsOnly || (targetsOnly && file == &inputs.progressive)) continue;
+        if (bitmapsOnly || (targetsOnly && file == &inputs.progressive) ||
+            (progressiveOnly && file != &inputs.progressive)) {
+          continue;
+        }
         const double ms = bench::RunToEnd(
             {"/usr/bin/djpeg", "-scale", scaleText, "-outfile", "/dev/null", file->string()});
         if (record) times->push_back(ms);
