@@ -24,6 +24,12 @@ inline constexpr std::size_t kLargeBufferBytes = std::size_t{1} << 20;
 void* AllocateLargeBuffer(std::size_t bytes);
 void FreeLargeBuffer(void* data) noexcept;
 
+// Gives the memory of the whole large pages between `from` and `to`, inside one large buffer
+// and no longer needed, back to the system where it can; they read as zero if touched again.
+// Returns where the memory given back ends (`to` rounded down to a page), or `from` where
+// nothing was given back: the next call may start there.
+char* ReleaseLargeBufferPages(char* from, char* to) noexcept;
+
 // An allocator that places large blocks with AllocateLargeBuffer and small ones as usual.
 template <typename T>
 struct LargeBufferAllocator {

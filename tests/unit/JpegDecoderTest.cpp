@@ -394,6 +394,32 @@ TEST(JpegDecoder, TruncatedDataShowsTheDecodedPart) {
   }
 }
 
+// A progressive picture whose coefficients fill many large pages: as the output goes down the
+// picture the pages above it are given back, and no row may be read after its page went. The
+// photo is compared with its baseline twin every 16 pixels, at its own size and at a scale.
+TEST(JpegDecoder, ProgressiveRowsAreAllReadBeforeTheirMemoryGoes) {
+  constexpr int kSide = 2048;
+  const test::PixelSource photo = test::PhotoLike(kSide, kSide);
+  const auto encode = [&](bool progressive) {
+    return test::WriteJpeg(kSide, kSide, photo,
+                           Options(JpegColour::kYCbCr, JpegSampling::k444, progressive));
+  };
+  const Bytes baseline = encode(false), progressive = encode(true);
+  for (const Size cover : {Size{kSide, kSide}, Size{kSide / 3, kSide / 3}}) {
+    const Raster expected = Decode(baseline, cover), actual = Decode(progressive, cover);
+    ASSERT_EQ((Size{actual.width, actual.height}), (Size{expected.width, expected.height}));
+    int differing = 0;
+    for (int y = 0; y < actual.height; y += 16) {
+      for (int x = 0; x < actual.width; x += 16) {
+        if (!Near(actual.At(x, y), expected.At(x, y), 6) && ++differing <= 3) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") at " << actual.width << " wide";
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST(JpegDecoder, RejectsAHugeFrameBeforeAllocating) {
   const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
   const Bytes huge = WithFrameSize(small, 0xC0, 65500, 65500);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #ifndef _WIN32
@@ -51,6 +52,35 @@ TEST(LargeBuffers, BuffersFreedAtOnceAndMadeAgainAreUsable) {
     EXPECT_EQ(words[round], Pattern(round));
     EXPECT_EQ(words.back(), Pattern(words.size()));
   }
+}
+
+// A buffer comes zeroed; the whole pages of a range given back read zero again where the
+// system takes them (POSIX), and everything outside them keeps what was written.
+TEST(LargeBuffers, ComeZeroedAndGiveBackOnlyWholePagesInside) {
+  constexpr std::size_t kBytes = std::size_t{9} << 20;
+  auto* const data = static_cast<char*>(AllocateLargeBuffer(kBytes));
+  std::size_t nonZero = 0;
+  for (std::size_t i = 0; i < kBytes; i += 4096) nonZero += data[i] != 0 || data[i + 4095] != 0;
+  EXPECT_EQ(nonZero, 0u);
+  std::memset(data, 0x5A, kBytes);
+  char* const from = data + 1000;
+  char* const to = data + (std::size_t{7} << 20) + 1000;
+  char* const end = ReleaseLargeBufferPages(from, to);
+  EXPECT_GE(end, from);
+  EXPECT_LE(end, to);
+  std::size_t lost = 0;
+  for (char* at = data; at < data + kBytes; ++at) lost += (at < from || at >= to) && *at != 0x5A;
+  EXPECT_EQ(lost, 0u) << "bytes outside the range changed";
+#ifndef _WIN32
+  ASSERT_GT(end, from) << "the range holds whole large pages";
+  std::size_t kept = 0;
+  for (char* at = end - 4096; at < end; ++at) kept += *at != 0;
+  EXPECT_EQ(kept, 0u) << "bytes given back still read as they were";
+  EXPECT_EQ(*end, 0x5A) << "the page after the last one given back was given back too";
+#endif
+  // Going on from where the last call ended gives back the rest, up to the next page.
+  EXPECT_GE(ReleaseLargeBufferPages(end, data + kBytes), end);
+  FreeLargeBuffer(data);
 }
 
 TEST(LargeBuffers, RastersAreBlackUnlessMadeToBeOverwritten) {

@@ -86,18 +86,25 @@ void RealizeArrays(j_common_ptr info) {
         info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(JBLOCKROW) * (array.rowCount + 1)));
     array.blocks = AllocateZeroed(array.bytes);
     if (!array.blocks) ERREXIT1(info, JERR_OUT_OF_MEMORY, 10);
+    array.releasedTo = reinterpret_cast<char*>(array.blocks);
     for (JDIMENSION row = 0; row < array.rowCount; ++row) {
       array.rows[row] = array.blocks + static_cast<std::size_t>(row) * array.blocksPerRow;
     }
   }
 }
 
-// The rows are always all there, and zero until written.
+// The rows are always all there, and zero until written. Once the whole input is read, the
+// output pass asks for rows further down each time (with smoothing, from two block rows above
+// the ones it outputs): what lies above them is given back.
 JBLOCKARRAY AccessArray(j_common_ptr info, jvirt_barray_ptr handle, JDIMENSION firstRow,
                         JDIMENSION rowCount, boolean) {
-  const CoefficientArray& array = ArrayOf(handle);
+  CoefficientArray& array = ArrayOf(handle);
   if (!array.blocks || firstRow > array.rowCount || rowCount > array.rowCount - firstRow) {
     ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
+  }
+  if (ArraysOf(info).inputRead && array.bytes >= kLargeBufferBytes && firstRow < array.rowCount) {
+    array.releasedTo =
+        ReleaseLargeBufferPages(array.releasedTo, reinterpret_cast<char*>(array.rows[firstRow]));
   }
   return array.rows + firstRow;
 }

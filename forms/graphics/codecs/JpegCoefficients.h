@@ -25,6 +25,7 @@ struct CoefficientArray {
   std::size_t bytes;    // the buffer's size
   JDIMENSION rowCount;  // rows of blocks
   JDIMENSION blocksPerRow;
+  char* releasedTo;  // the rows before this, read for the last time, were given back
 };
 
 // The arrays of one decompressor and the memory manager's methods they replace. Plain data:
@@ -33,6 +34,9 @@ struct CoefficientArrays {
   CoefficientArray arrays[MAX_COMPONENTS];
   int count;
   std::size_t limit;  // the most all arrays together may take
+  // The whole input is read: the output pass reads each array once, top to bottom, and the
+  // rows above the first one it asks for are given back to the system as it goes.
+  bool inputRead;
   // libjpeg's own methods, which the replacements call on for what is not theirs.
   void (*realize)(j_common_ptr);
   void (*freePool)(j_common_ptr, int);

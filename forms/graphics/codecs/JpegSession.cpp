@@ -158,6 +158,8 @@ bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space) {
   session.info.scale_denom = 8;
   session.info.out_color_space = space;
   jpeg_start_decompress(&session.info);
+  // A multi-scan file is read whole by now (the picture is not shown scan by scan).
+  session.coefficients.inputRead = true;
   return true;
 }
 

@@ -17,8 +17,11 @@ namespace forms {
 namespace {
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
-// Smaller buffers are paged in by their first writes alone: a helper thread would not pay.
-constexpr std::size_t kPagedAheadBytes = std::size_t{4} << 20;
+// Smaller buffers are paged in by their first writes alone: in large pages that is a few
+// faults, and a helper thread would not pay. A screen-sized raster (8 MB at 1920x1080) thus
+// fills as its rows come, and never holds all its memory beside a progressive picture's
+// coefficients, which are given back as its rows are made.
+constexpr std::size_t kPagedAheadBytes = std::size_t{16} << 20;
 
 std::size_t WholePages(std::size_t bytes) {
   return (bytes + kLargePage - 1) / kLargePage * kLargePage;
@@ -40,7 +43,8 @@ class PagingAhead {
             break;
 #endif
           }
-        }) {}
+        }) {
+  }
   ~PagingAhead() {
     stop_.store(true, std::memory_order_relaxed);
     thread_.join();
@@ -92,8 +96,8 @@ BufferTable& Buffers() {
 // A private anonymous mapping of `bytes` (whole large pages) starting on a large page.
 char* MapAligned(std::size_t bytes) {
   const std::size_t reserved = bytes + kLargePage;
-  void* mapped = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                        -1, 0);
+  void* mapped =
+      ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   char* const start = static_cast<char*>(mapped);
   const auto address = reinterpret_cast<std::uintptr_t>(start);
@@ -131,6 +135,18 @@ void* AllocateLargeBuffer(std::size_t bytes) {
     throw std::bad_alloc();
   }
   return data;
+}
+
+char* ReleaseLargeBufferPages(char* from, char* to) noexcept {
+  const auto page = [](char* at, std::uintptr_t roundUp) {
+    return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + roundUp) / kLargePage *
+                                   kLargePage);
+  };
+  char* const start = page(from, kLargePage - 1);
+  char* const end = page(to, 0);
+  if (end <= start) return from;
+  ::madvise(start, static_cast<std::size_t>(end - start), MADV_DONTNEED);
+  return end;
 }
 
 void FreeLargeBuffer(void* data) noexcept {

@@ -14,6 +14,10 @@ void* AllocateLargeBuffer(std::size_t bytes) {
   return data;
 }
 
+// Pages are kept: giving part of a committed region back would leave pages that fault when
+// touched, where the POSIX version reads zero.
+char* ReleaseLargeBufferPages(char* from, char*) noexcept { return from; }
+
 void FreeLargeBuffer(void* data) noexcept {
   if (data) ::VirtualFree(data, 0, MEM_RELEASE);
 }
