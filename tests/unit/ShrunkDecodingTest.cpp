@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RowShrinkerSizeTest,
                                            ShrinkCase{"onlyWidth", {40, 5}, {8, 6}, {8, 5}},
                                            ShrinkCase{"onlyHeight", {5, 30}, {8, 6}, {5, 6}},
                                            ShrinkCase{"smaller", {5, 4}, {8, 6}, {5, 4}},
+                                           // Rows weigh more than 16 bits hold.
+                                           ShrinkCase{
+                                               "tallNarrowed", {3, 70000}, {2, 70000}, {2, 70000}},
                                            ShrinkCase{"noCover", {40, 30}, {}, {40, 30}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

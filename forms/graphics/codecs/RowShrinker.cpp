@@ -21,6 +21,8 @@ namespace {
 // Pictures up to this many rows have their columns summed down in 32 bits: a column's sum for
 // one output row is at most 255 x the picture's height.
 constexpr std::int64_t kMaxRowsSummedDown = std::int64_t{1} << 24;
+// A row's weight is at most the output's height, and is multiplied in 16 bits.
+constexpr int kMaxOutputRowsSummedDown = 0xFFFF;
 
 // Where the blue, green and red bytes of a pixel (0xAARRGGBB) lie in memory.
 constexpr int kByteOf[3] = {std::endian::native == std::endian::little ? 0 : 3,
@@ -59,7 +61,8 @@ RowShrinker::RowShrinker(Size picture, bool opaque, Raster& target)
 void RowShrinker::PrepareSums() {
   if (Size{out_->width, out_->height} == picture_) {
     copies_ = true;  // the rows are copied as they are
-  } else if (opaque_ && picture_.height < kMaxRowsSummedDown) {
+  } else if (opaque_ && picture_.height < kMaxRowsSummedDown &&
+             out_->height <= kMaxOutputRowsSummedDown) {
     PrepareColumns();
   } else {
     rowSums_.resize(static_cast<std::size_t>(out_->width));
