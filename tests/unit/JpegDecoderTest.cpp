@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <csetjmp>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -419,6 +421,104 @@ TEST(JpegDecoder, ProgressiveRowsAreAllReadBeforeTheirMemoryGoes) {
     EXPECT_EQ(differing, 0);
   }
 }
+
+// libjpeg decoding a file on its own, with its own memory manager, at numerator/8, into
+// `out`; false where it fails. Nothing here has a destructor for its longjmp to skip.
+struct PlainDecoder {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  std::jmp_buf jump;
+};
+
+bool DecodeWithLibjpegAlone(PlainDecoder& d, const Bytes& file, unsigned numerator, Raster& out) {
+  d.info.err = jpeg_std_error(&d.errors);
+  d.errors.error_exit = [](j_common_ptr info) {
+    std::longjmp(static_cast<PlainDecoder*>(info->client_data)->jump, 1);
+  };
+  d.errors.emit_message = [](j_common_ptr, int) {};
+  d.info.client_data = &d;
+  if (setjmp(d.jump)) return false;
+  jpeg_create_decompress(&d.info);
+  jpeg_mem_src(&d.info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d.info, TRUE);
+  d.info.scale_num = numerator;
+  d.info.scale_denom = 8;
+  d.info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+  jpeg_start_decompress(&d.info);
+  out = MakeRaster(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height));
+  while (d.info.output_scanline < d.info.output_height) {
+    auto* row = reinterpret_cast<JSAMPLE*>(&out.At(0, static_cast<int>(d.info.output_scanline)));
+    jpeg_read_scanlines(&d.info, &row, 1);
+  }
+  return true;
+}
+
+Raster DecodeWithLibjpegAlone(const Bytes& file, unsigned numerator) {
+  PlainDecoder decoder{};
+  Raster raster;
+  const bool ok = DecodeWithLibjpegAlone(decoder, file, numerator, raster);
+  jpeg_destroy_decompress(&decoder.info);
+  if (!ok) throw std::runtime_error("libjpeg refused the file");
+  return raster;
+}
+
+// Shown at a reduced scale, a progressive file's blocks are held as what that scale reads of
+// them. At every scale the pixels are exactly those libjpeg gives on its own, holding the
+// blocks whole: Huffman and arithmetic coding (whose refining scans both depend on which
+// coefficients are already non-zero), subsampled chroma (decoded at twice the scale of the
+// brightness), grey, and files cut short (whose output smooths the blocks the data left
+// coarse, reading the rows around each). The picture has more rows of blocks than libjpeg
+// asks for at once.
+struct ReferenceCase {
+  const char* name;
+  JpegOptions options;
+  bool cut;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
+
+class JpegScaledProgressiveTest : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(JpegScaledProgressiveTest, EveryScaleGivesLibjpegsOwnPixels) {
+  const ReferenceCase& c = GetParam();
+  constexpr int kWidth = 328, kHeight = 264;
+  Bytes file = test::WriteJpeg(kWidth, kHeight, test::PhotoLike(kWidth, kHeight), c.options);
+  if (c.cut) file.resize(file.size() * 2 / 3);
+  for (unsigned numerator = 1; numerator <= 8; ++numerator) {
+    const Raster expected = DecodeWithLibjpegAlone(file, numerator);
+    const Raster actual = Decode(file, {expected.width, expected.height});
+    ASSERT_EQ((Size{actual.width, actual.height}), (Size{expected.width, expected.height}))
+        << numerator << "/8";
+    int differing = 0;
+    for (int y = 0; y < actual.height; ++y) {
+      for (int x = 0; x < actual.width; ++x) {
+        if (actual.At(x, y) != expected.At(x, y) && ++differing <= 3) {
+          ADD_FAILURE() << numerator << "/8: pixel (" << x << ", " << y << ")";
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << numerator << "/8";
+  }
+}
+
+JpegOptions Arithmetic(JpegOptions options) {
+  options.arithmetic = true;
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JpegScaledProgressiveTest,
+    ::testing::Values(
+        ReferenceCase{"Huffman444", Options(JpegColour::kYCbCr, JpegSampling::k444, true), false},
+        ReferenceCase{"Huffman420", Options(JpegColour::kYCbCr, JpegSampling::k420, true), false},
+        ReferenceCase{"Grey", Options(JpegColour::kGrey, JpegSampling::k444, true), false},
+        ReferenceCase{"Arithmetic420",
+                      Arithmetic(Options(JpegColour::kYCbCr, JpegSampling::k420, true)), false},
+        ReferenceCase{"Huffman420Cut", Options(JpegColour::kYCbCr, JpegSampling::k420, true),
+                      true},
+        ReferenceCase{"Arithmetic444Cut",
+                      Arithmetic(Options(JpegColour::kYCbCr, JpegSampling::k444, true)), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoder, RejectsAHugeFrameBeforeAllocating) {
   const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));

@@ -27,34 +27,36 @@ CoefficientArray& ArrayOf(jvirt_barray_ptr array) {
   return *reinterpret_cast<CoefficientArray*>(array);
 }
 
+constexpr JDIMENSION kNoRow = static_cast<JDIMENSION>(-1);
+
 void FreeArrays(CoefficientArrays& arrays) {
   for (int i = 0; i < arrays.count; ++i) {
     CoefficientArray& array = arrays.arrays[i];
-    if (!array.blocks) continue;
+    if (!array.records) continue;
     if (array.bytes >= kLargeBufferBytes) {
-      FreeLargeBuffer(array.blocks);
+      FreeLargeBuffer(array.records);
     } else {
-      std::free(array.blocks);
+      std::free(array.records);
     }
-    array.blocks = nullptr;
-    array.rows = nullptr;  // from the image's pool, which goes with them
+    // The row pointers and the window are from the image's pool, which goes with them.
+    array = {};
   }
   arrays.count = 0;
 }
 
 // Zero-filled memory for `bytes` (at least one block): large buffers come zeroed from the
 // system. Null when there is none.
-JBLOCKROW AllocateZeroed(std::size_t bytes) {
-  if (bytes < kLargeBufferBytes) return static_cast<JBLOCKROW>(std::calloc(1, bytes));
+unsigned char* AllocateZeroed(std::size_t bytes) {
+  if (bytes < kLargeBufferBytes) return static_cast<unsigned char*>(std::calloc(1, bytes));
   try {
-    return static_cast<JBLOCKROW>(AllocateLargeBuffer(bytes));
+    return static_cast<unsigned char*>(AllocateLargeBuffer(bytes));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 jvirt_barray_ptr RequestArray(j_common_ptr info, int pool, boolean, JDIMENSION blocksPerRow,
-                              JDIMENSION rowCount, JDIMENSION) {
+                              JDIMENSION rowCount, JDIMENSION maxAccess) {
   if (pool != JPOOL_IMAGE) ERREXIT1(info, JERR_BAD_POOL_ID, pool);
   CoefficientArrays& arrays = ArraysOf(info);
   if (arrays.count == MAX_COMPONENTS)
@@ -63,7 +65,33 @@ jvirt_barray_ptr RequestArray(j_common_ptr info, int pool, boolean, JDIMENSION b
   array = {};
   array.rowCount = rowCount;
   array.blocksPerRow = blocksPerRow;
+  array.maxAccess = maxAccess;
   return reinterpret_cast<jvirt_barray_ptr>(&array);
+}
+
+// How the array of the decompressor's component `index` holds its blocks: what the scale
+// the output has been set up for reads of each, where that is worth it. libjpeg requests one
+// array per component, in their order.
+void ChooseRecords(j_common_ptr info, int index, CoefficientArray& array) {
+  array.recordBytes = sizeof(JBLOCK);
+  if (!info->is_decompressor || array.maxAccess == 0) return;
+  const auto& decompressor = *reinterpret_cast<j_decompress_ptr>(info);
+  if (ArraysOf(info).count != decompressor.num_components) return;
+  const jpeg_component_info& component = decompressor.comp_info[index];
+#if JPEG_LIB_VERSION >= 70
+  const KeptCoefficients kept(component.DCT_h_scaled_size, component.DCT_v_scaled_size);
+#else
+  const KeptCoefficients kept(component.DCT_scaled_size, component.DCT_scaled_size);
+#endif
+  if (!kept.Worthwhile()) return;
+  array.kept = kept;
+  array.recordBytes = kept.RecordBytes();
+}
+
+// The window a component's kept blocks are handed out from: maxAccess rows of whole blocks.
+std::size_t WindowBytes(const CoefficientArray& array) {
+  if (array.recordBytes == sizeof(JBLOCK)) return 0;
+  return std::size_t{array.maxAccess} * array.blocksPerRow * sizeof(JBLOCK);
 }
 
 // All arrays are checked against the limit before the first is allocated.
@@ -73,40 +101,91 @@ void RealizeArrays(j_common_ptr info) {
   // A picture's sides are at most 65500 pixels, so no product here overflows.
   unsigned long long total = 0;
   for (int i = 0; i < arrays.count; ++i) {
-    const CoefficientArray& array = arrays.arrays[i];
-    total += static_cast<unsigned long long>(array.rowCount) * array.blocksPerRow * sizeof(JBLOCK);
+    CoefficientArray& array = arrays.arrays[i];
+    if (!array.records) ChooseRecords(info, i, array);
+    total += static_cast<unsigned long long>(array.rowCount) * array.blocksPerRow *
+                 array.recordBytes +
+             WindowBytes(array);
   }
   if (total > arrays.limit) ERREXIT(info, JERR_NO_BACKING_STORE);
   for (int i = 0; i < arrays.count; ++i) {
     CoefficientArray& array = arrays.arrays[i];
-    if (array.blocks) continue;
+    if (array.records) continue;
     const std::size_t blocks = std::size_t{array.rowCount} * array.blocksPerRow;
-    array.bytes = (blocks > 0 ? blocks : 1) * sizeof(JBLOCK);
+    array.bytes = (blocks > 0 ? blocks : 1) * array.recordBytes;
+    const bool whole = array.recordBytes == sizeof(JBLOCK);
+    const JDIMENSION handedOut = whole ? array.rowCount : array.maxAccess;
     array.rows = static_cast<JBLOCKARRAY>(
-        info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(JBLOCKROW) * (array.rowCount + 1)));
-    array.blocks = AllocateZeroed(array.bytes);
-    if (!array.blocks) ERREXIT1(info, JERR_OUT_OF_MEMORY, 10);
-    array.releasedTo = reinterpret_cast<char*>(array.blocks);
+        info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(JBLOCKROW) * (handedOut + 1)));
+    if (!whole) {
+      array.window = static_cast<JBLOCKROW>(
+          info->mem->alloc_large(info, JPOOL_IMAGE, WindowBytes(array) + sizeof(JBLOCK)));
+      array.windowRows = static_cast<JDIMENSION*>(
+          info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(JDIMENSION) * array.maxAccess));
+      array.windowChanged = static_cast<unsigned char*>(
+          info->mem->alloc_small(info, JPOOL_IMAGE, array.maxAccess));
+      for (JDIMENSION row = 0; row < array.maxAccess; ++row) {
+        array.windowRows[row] = kNoRow;
+        array.windowChanged[row] = 0;
+      }
+    }
+    array.records = AllocateZeroed(array.bytes);
+    if (!array.records) ERREXIT1(info, JERR_OUT_OF_MEMORY, 10);
+    array.releasedTo = reinterpret_cast<char*>(array.records);
+    if (!whole) continue;
+    const auto first = reinterpret_cast<JBLOCKROW>(array.records);
     for (JDIMENSION row = 0; row < array.rowCount; ++row) {
-      array.rows[row] = array.blocks + static_cast<std::size_t>(row) * array.blocksPerRow;
+      array.rows[row] = first + static_cast<std::size_t>(row) * array.blocksPerRow;
     }
   }
+}
+
+unsigned char* RecordsOfRow(const CoefficientArray& array, JDIMENSION row) {
+  return array.records + std::size_t{row} * array.blocksPerRow * array.recordBytes;
+}
+
+// Hands out kept blocks whole: each row asked for is in the window, or read into it in place
+// of the row there, which is written back first if libjpeg may have changed it (unless its
+// memory was given back: it is never read again).
+JBLOCKARRAY HandOutKeptRows(CoefficientArray& array, JDIMENSION firstRow, JDIMENSION rowCount,
+                            bool writable) {
+  for (JDIMENSION i = 0; i < rowCount; ++i) {
+    const JDIMENSION row = firstRow + i;
+    const JDIMENSION slot = row % array.maxAccess;
+    const JBLOCKROW blocks = array.window + std::size_t{slot} * array.blocksPerRow;
+    if (array.windowRows[slot] != row) {
+      const JDIMENSION previous = array.windowRows[slot];
+      if (array.windowChanged[slot] &&
+          reinterpret_cast<char*>(RecordsOfRow(array, previous)) >= array.releasedTo) {
+        array.kept.Store(blocks, array.blocksPerRow, RecordsOfRow(array, previous));
+      }
+      array.kept.Load(RecordsOfRow(array, row), array.blocksPerRow, blocks);
+      array.windowRows[slot] = row;
+      array.windowChanged[slot] = 0;
+    }
+    if (writable) array.windowChanged[slot] = 1;
+    array.rows[i] = blocks;
+  }
+  return array.rows;
 }
 
 // The rows are always all there, and zero until written. Once the whole input is read, the
 // output pass asks for rows further down each time (with smoothing, from two block rows above
 // the ones it outputs): what lies above them is given back.
 JBLOCKARRAY AccessArray(j_common_ptr info, jvirt_barray_ptr handle, JDIMENSION firstRow,
-                        JDIMENSION rowCount, boolean) {
+                        JDIMENSION rowCount, boolean writable) {
   CoefficientArray& array = ArrayOf(handle);
-  if (!array.blocks || firstRow > array.rowCount || rowCount > array.rowCount - firstRow) {
+  const bool whole = array.recordBytes == sizeof(JBLOCK);
+  if (!array.records || firstRow > array.rowCount || rowCount > array.rowCount - firstRow ||
+      (!whole && rowCount > array.maxAccess)) {
     ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
   }
   if (ArraysOf(info).inputRead && array.bytes >= kLargeBufferBytes && firstRow < array.rowCount) {
-    array.releasedTo =
-        ReleaseLargeBufferPages(array.releasedTo, reinterpret_cast<char*>(array.rows[firstRow]));
+    array.releasedTo = ReleaseLargeBufferPages(
+        array.releasedTo, reinterpret_cast<char*>(RecordsOfRow(array, firstRow)));
   }
-  return array.rows + firstRow;
+  if (whole) return array.rows + firstRow;
+  return HandOutKeptRows(array, firstRow, rowCount, writable);
 }
 
 void FreePool(j_common_ptr info, int pool) {

@@ -2,10 +2,12 @@
 // in the library's large buffers instead of libjpeg's own heap blocks.
 //
 // Every scan of such a file walks all of these arrays again (137 MiB for a 24-megapixel 4:4:4
-// photo). In small pages that is tens of thousands of page faults and TLB misses, which cost
-// more than the entropy decoding itself; a large buffer is placed on whole large pages where
-// the system gives them, paged in ahead of the decoding, and comes already zeroed, so
-// libjpeg's clearing of each row before its first use costs nothing more.
+// photo held whole). In small pages that is tens of thousands of page faults and TLB misses,
+// which cost more than the entropy decoding itself; a large buffer is placed on whole large
+// pages where the system gives them and comes already zeroed, so libjpeg's clearing of each
+// row before its first use costs nothing more. Where the picture is shown at a reduced scale,
+// each block is held as what that scale reads of it (KeptCoefficients): a quarter of the
+// memory or less, and as much less memory for the system to find and clear.
 #pragma once
 
 #include <cstddef>
@@ -16,18 +18,31 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "forms/graphics/codecs/KeptCoefficients.h"
+
 namespace forms::jpeg {
 
-// One component's array: its rows of blocks, one block after another in a single buffer.
+// One component's array: its rows of blocks, one block after another in a single buffer, each
+// block whole or, at a reduced scale, as what the scale keeps of it.
 struct CoefficientArray {
-  JBLOCKROW blocks;     // the buffer, null until the arrays are realised
-  JBLOCKARRAY rows;     // a pointer to each row's first block
-  std::size_t bytes;    // the buffer's size
-  JDIMENSION rowCount;  // rows of blocks
+  unsigned char* records;  // the buffer, null until the arrays are realised
+  std::size_t recordBytes;  // of one block: sizeof(JBLOCK) where blocks are held whole
+  std::size_t bytes;        // the buffer's size
+  JDIMENSION rowCount;      // rows of blocks
   JDIMENSION blocksPerRow;
+  JDIMENSION maxAccess;  // the most rows libjpeg asks for at once
+  // Whole blocks: a pointer to each row's first block. Kept ones: the rows handed out last,
+  // which point into `window`.
+  JBLOCKARRAY rows;
+  KeptCoefficients kept;  // what a block keeps, where blocks are not held whole
+  // Kept blocks are handed out whole from maxAccess rows of blocks; row r goes to the window's
+  // row r % maxAccess, which holds windowRows[that] (or kNoRow) and is written back to the
+  // buffer when another row takes its place, if libjpeg may have changed it.
+  JBLOCKROW window;
+  JDIMENSION* windowRows;
+  unsigned char* windowChanged;
   char* releasedTo;  // the rows before this, read for the last time, were given back
 };
-
 // The arrays of one decompressor and the memory manager's methods they replace. Plain data:
 // it lives in the session, which a longjmp may leave. Start from a value-initialised one.
 struct CoefficientArrays {

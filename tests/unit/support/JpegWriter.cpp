@@ -93,6 +93,7 @@ bool Compress(Compression& c, int width, int height, const JpegOptions& options,
   SetSampling(c.info, options);
   jpeg_set_quality(&c.info, options.quality, TRUE);
   if (options.progressive) jpeg_simple_progression(&c.info);
+  c.info.arith_code = options.arithmetic;
   jpeg_start_compress(&c.info, TRUE);
   while (c.info.next_scanline < c.info.image_height) {
     fill(context, static_cast<int>(c.info.next_scanline), row);

@@ -25,6 +25,7 @@ struct JpegOptions {
   JpegColour colour = JpegColour::kYCbCr;
   JpegSampling sampling = JpegSampling::k420;
   bool progressive = false;
+  bool arithmetic = false;  // arithmetic instead of Huffman coding
   int quality = 90;
   // Only for kCmyk: false writes plain (non-inverted) inks and no Adobe marker.
   bool adobeMarker = true;
