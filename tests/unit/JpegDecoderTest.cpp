@@ -514,8 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"Grey", Options(JpegColour::kGrey, JpegSampling::k444, true), false},
         ReferenceCase{"Arithmetic420",
                       Arithmetic(Options(JpegColour::kYCbCr, JpegSampling::k420, true)), false},
-        ReferenceCase{"Huffman420Cut", Options(JpegColour::kYCbCr, JpegSampling::k420, true),
-                      true},
+        ReferenceCase{"Huffman420Cut", Options(JpegColour::kYCbCr, JpegSampling::k420, true), true},
         ReferenceCase{"Arithmetic444Cut",
                       Arithmetic(Options(JpegColour::kYCbCr, JpegSampling::k444, true)), true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -103,9 +103,9 @@ void RealizeArrays(j_common_ptr info) {
   for (int i = 0; i < arrays.count; ++i) {
     CoefficientArray& array = arrays.arrays[i];
     if (!array.records) ChooseRecords(info, i, array);
-    total += static_cast<unsigned long long>(array.rowCount) * array.blocksPerRow *
-                 array.recordBytes +
-             WindowBytes(array);
+    total +=
+        static_cast<unsigned long long>(array.rowCount) * array.blocksPerRow * array.recordBytes +
+        WindowBytes(array);
   }
   if (total > arrays.limit) ERREXIT(info, JERR_NO_BACKING_STORE);
   for (int i = 0; i < arrays.count; ++i) {
@@ -122,8 +122,8 @@ void RealizeArrays(j_common_ptr info) {
           info->mem->alloc_large(info, JPOOL_IMAGE, WindowBytes(array) + sizeof(JBLOCK)));
       array.windowRows = static_cast<JDIMENSION*>(
           info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(JDIMENSION) * array.maxAccess));
-      array.windowChanged = static_cast<unsigned char*>(
-          info->mem->alloc_small(info, JPOOL_IMAGE, array.maxAccess));
+      array.windowChanged =
+          static_cast<unsigned char*>(info->mem->alloc_small(info, JPOOL_IMAGE, array.maxAccess));
       for (JDIMENSION row = 0; row < array.maxAccess; ++row) {
         array.windowRows[row] = kNoRow;
         array.windowChanged[row] = 0;

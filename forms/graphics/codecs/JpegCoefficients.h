@@ -25,7 +25,7 @@ namespace forms::jpeg {
 // One component's array: its rows of blocks, one block after another in a single buffer, each
 // block whole or, at a reduced scale, as what the scale keeps of it.
 struct CoefficientArray {
-  unsigned char* records;  // the buffer, null until the arrays are realised
+  unsigned char* records;   // the buffer, null until the arrays are realised
   std::size_t recordBytes;  // of one block: sizeof(JBLOCK) where blocks are held whole
   std::size_t bytes;        // the buffer's size
   JDIMENSION rowCount;      // rows of blocks

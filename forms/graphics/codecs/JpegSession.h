@@ -20,12 +20,14 @@ class ByteSource;
 namespace forms::jpeg {
 
 // The most memory libjpeg may use for its whole-image buffers: the coefficients of a
-// progressive or multi-scan file (kept in large buffers), which it must hold for the whole picture
-// whatever scale the picture is shown at (128 bytes per 8x8 block of each component). 160 MiB: a
-// 24-megapixel 4:4:4 photo needs about 138 MiB, a 4:2:0 photo about 3 bytes per pixel, so 4:2:0
-// photos up to about 55 megapixels fit. A file asking for more fails ("Backing store not
-// supported") before anything is allocated; with the screen-sized raster beside them, a progressive
-// picture costs at most this plus a few tens of megabytes.
+// progressive or multi-scan file (kept in large buffers), which it must hold for the whole
+// picture before the first row comes out. Shown at its own size, a block takes 128 bytes; shown
+// at a reduced scale, only what that scale reads of it (10 bytes at 1/8, 26 at 3/8, 58 at 2/8 and
+// 5/8; see KeptCoefficients). 160 MiB: a 24-megapixel 4:4:4 photo held whole needs about
+// 138 MiB (28 MiB at the 3/8 a full-HD screen takes), a 4:2:0 photo held whole about 3 bytes per
+// pixel, so 4:2:0 photos up to about 55 megapixels fit at any scale. A file asking for more fails
+// ("Backing store not supported") before anything is allocated; with the screen-sized raster
+// beside them, a progressive picture costs at most this plus a few tens of megabytes.
 inline constexpr long kMaxMemory = 160L * 1024 * 1024;
 
 // Limits on the scans of a progressive (or multi-scan) file. Each scan walks every block of

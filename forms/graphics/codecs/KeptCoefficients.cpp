@@ -34,8 +34,7 @@ std::uint64_t NonZeroBits(const JCOEF* block) {
   for (int i = 0; i < DCTSIZE2; i += 16) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + 8));
-    const __m128i zeros =
-        _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
+    const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
     bits |= static_cast<std::uint64_t>(~_mm_movemask_epi8(zeros) & 0xFFFF) << i;
   }
   return bits;
@@ -57,8 +56,8 @@ KeptCoefficients::KeptCoefficients(int across, int down) {
       positions_[count_++] = static_cast<std::uint8_t>(position);
     }
   }
-  const std::size_t bytes = sizeof(std::uint64_t) + sizeof(JCOEF) * count_;
-  recordBytes_ = (bytes + 7) / 8 * 8;
+  // Records are not padded: they are only ever copied in and out.
+  recordBytes_ = sizeof(std::uint64_t) + sizeof(JCOEF) * count_;
 }
 
 void KeptCoefficients::Store(const JBLOCK* blocks, std::size_t count,
@@ -66,8 +65,7 @@ void KeptCoefficients::Store(const JBLOCK* blocks, std::size_t count,
   for (std::size_t i = 0; i < count; ++i) StoreOne(blocks[i], records + i * recordBytes_);
 }
 
-void KeptCoefficients::Load(const unsigned char* records, std::size_t count,
-                            JBLOCK* blocks) const {
+void KeptCoefficients::Load(const unsigned char* records, std::size_t count, JBLOCK* blocks) const {
   for (std::size_t i = 0; i < count; ++i) LoadOne(records + i * recordBytes_, blocks[i]);
 }
 

@@ -32,7 +32,7 @@ class KeptCoefficients {
   // Bytes of one held block: the bits, then the kept coefficients.
   std::size_t RecordBytes() const { return recordBytes_; }
 
-  // Whether holding blocks this way saves memory worth the copying.
+  // Whether holding blocks this way saves memory worth the copying: at most half a whole block.
   bool Worthwhile() const { return recordBytes_ <= sizeof(JBLOCK) / 2; }
 
   // Holds `count` blocks in as many records, one after the other, and back.
