@@ -581,7 +581,8 @@ TEST(JpegDecoder, RejectsTooManyScans) {
 
 // Random damage anywhere in good files: each variant is refused with the library's
 // exception or decodes to a picture; nothing else escapes (sanitizer runs catch memory
-// faults).
+// faults). Each is shown at half its size and at 3/8, where a progressive file keeps only part
+// of each block.
 TEST(JpegDecoder, SurvivesCorruptedFiles) {
   const std::vector<Bytes> originals = {
       FourColours(40, 24, Options(JpegColour::kYCbCr, JpegSampling::k420, false)),
@@ -595,20 +596,22 @@ TEST(JpegDecoder, SurvivesCorruptedFiles) {
       for (int i = 0; i < damage; ++i) {
         bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
       }
-      // Decoded in steps, a file one decoding reads gives the same pixels; one it refuses is
-      // refused at the start, or shows what decoded before its rows failed.
-      std::optional<Raster> whole;
-      try {
-        whole = Decode(bytes, {20, 12});
-      } catch (const EInvalidGraphic&) {
-      }
-      if (whole) {
-        EXPECT_FALSE(whole->Empty());
-        EXPECT_TRUE(DecodeInSteps(bytes, {20, 12}).pixels == whole->pixels) << variant;
-      } else {
+      for (const Size cover : {Size{20, 12}, Size{14, 9}}) {
+        // Decoded in steps, a file one decoding reads gives the same pixels; one it refuses
+        // is refused at the start, or shows what decoded before its rows failed.
+        std::optional<Raster> whole;
         try {
-          EXPECT_FALSE(DecodeInSteps(bytes, {20, 12}).Empty());
+          whole = Decode(bytes, cover);
         } catch (const EInvalidGraphic&) {
+        }
+        if (whole) {
+          EXPECT_FALSE(whole->Empty());
+          EXPECT_TRUE(DecodeInSteps(bytes, cover).pixels == whole->pixels) << variant;
+        } else {
+          try {
+            EXPECT_FALSE(DecodeInSteps(bytes, cover).Empty());
+          } catch (const EInvalidGraphic&) {
+          }
         }
       }
     }
