@@ -6,8 +6,8 @@
 // which cost more than the entropy decoding itself; a large buffer is placed on whole large
 // pages where the system gives them and comes already zeroed, so libjpeg's clearing of each
 // row before its first use costs nothing more. Where the picture is shown at a reduced scale,
-// each block is held as what that scale reads of it (KeptCoefficients): a quarter of the
-// memory or less, and as much less memory for the system to find and clear.
+// each block is held as what that scale reads of it (KeptCoefficients): half the memory
+// or less (a fifth at 3/8), and as much less for the system to find and clear.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +43,7 @@ struct CoefficientArray {
   unsigned char* windowChanged;
   char* releasedTo;  // the rows before this, read for the last time, were given back
 };
+
 // The arrays of one decompressor and the memory manager's methods they replace. Plain data:
 // it lives in the session, which a longjmp may leave. Start from a value-initialised one.
 struct CoefficientArrays {

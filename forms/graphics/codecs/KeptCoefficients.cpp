@@ -1,3 +1,5 @@
+// Blocks held as the coefficients a reduced scale reads plus a bit for each non-zero one, and
+// handed back whole.
 #include "forms/graphics/codecs/KeptCoefficients.h"
 
 #include <array>
