@@ -284,11 +284,15 @@ int main(int argc, char** argv) {
     const std::string scaleText = std::to_string(scale) + "/8";
     std::vector<double> djpegBaseline, djpegProgressive;
 
-    // "targets": the display modes and the baseline JPEG only.
-    constexpr std::size_t kTargetScenarios = 6;
-    if (targetsOnly) scenarios.resize(kTargetScenarios);
     std::vector<std::size_t> order(scenarios.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
+    // "targets": the display modes and the baseline JPEG only, and the compared builds. The
+    // rows left out stay in the table, unmeasured.
+    if (targetsOnly) {
+      constexpr std::size_t kTargetScenarios = 6;
+      std::erase_if(order,
+                    [&](std::size_t i) { return i >= kTargetScenarios && i < firstCompared; });
+    }
     if (jpegOnly) {
       constexpr std::size_t kJpegRows = 2;  // the first two formats
       std::erase_if(order, [&](std::size_t i) {
