@@ -1,4 +1,5 @@
-// Fuzz target: JPEG files, decoded to cover a full-HD screen as the program does.
+// Fuzz target: JPEG files, decoded to cover a full-HD screen as the program does, and at a
+// third of their size.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
