@@ -396,6 +396,20 @@ TEST(JpegDecoder, TruncatedDataShowsTheDecodedPart) {
   }
 }
 
+// How many of the pixels every `step` in both directions of two rasters of one size differ
+// (exactly, for a `tolerance` of 0; else as Near has it); the first few are reported.
+int DifferingPixels(const Raster& actual, const Raster& expected, int step, int tolerance) {
+  int differing = 0;
+  for (int y = 0; y < actual.height; y += step) {
+    for (int x = 0; x < actual.width; x += step) {
+      const std::uint32_t a = actual.At(x, y), e = expected.At(x, y);
+      const bool near = tolerance == 0 ? a == e : static_cast<bool>(Near(a, e, tolerance));
+      if (!near && ++differing <= 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+    }
+  }
+  return differing;
+}
+
 // A progressive picture whose coefficients fill many large pages: as the output goes down the
 // picture the pages above it are given back, and no row may be read after its page went. The
 // photo is compared with its baseline twin every 16 pixels, at its own size and at a scale.
@@ -410,15 +424,7 @@ TEST(JpegDecoder, ProgressiveRowsAreAllReadBeforeTheirMemoryGoes) {
   for (const Size cover : {Size{kSide, kSide}, Size{kSide / 3, kSide / 3}}) {
     const Raster expected = Decode(baseline, cover), actual = Decode(progressive, cover);
     ASSERT_EQ((Size{actual.width, actual.height}), (Size{expected.width, expected.height}));
-    int differing = 0;
-    for (int y = 0; y < actual.height; y += 16) {
-      for (int x = 0; x < actual.width; x += 16) {
-        if (!Near(actual.At(x, y), expected.At(x, y), 6) && ++differing <= 3) {
-          ADD_FAILURE() << "pixel (" << x << ", " << y << ") at " << actual.width << " wide";
-        }
-      }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(actual, expected, 16, 6), 0) << actual.width << " wide";
   }
 }
 
@@ -489,15 +495,7 @@ TEST_P(JpegScaledProgressiveTest, EveryScaleGivesLibjpegsOwnPixels) {
     const Raster actual = Decode(file, {expected.width, expected.height});
     ASSERT_EQ((Size{actual.width, actual.height}), (Size{expected.width, expected.height}))
         << numerator << "/8";
-    int differing = 0;
-    for (int y = 0; y < actual.height; ++y) {
-      for (int x = 0; x < actual.width; ++x) {
-        if (actual.At(x, y) != expected.At(x, y) && ++differing <= 3) {
-          ADD_FAILURE() << numerator << "/8: pixel (" << x << ", " << y << ")";
-        }
-      }
-    }
-    EXPECT_EQ(differing, 0) << numerator << "/8";
+    EXPECT_EQ(DifferingPixels(actual, expected, 1, 0), 0) << numerator << "/8";
   }
 }
 

@@ -27,6 +27,7 @@ CoefficientArray& ArrayOf(jvirt_barray_ptr array) {
   return *reinterpret_cast<CoefficientArray*>(array);
 }
 
+// The row of a window slot that holds none yet.
 constexpr JDIMENSION kNoRow = static_cast<JDIMENSION>(-1);
 
 void FreeArrays(CoefficientArrays& arrays) {
@@ -120,14 +121,9 @@ void RealizeArrays(j_common_ptr info) {
     if (!whole) {
       array.window = static_cast<JBLOCKROW>(
           info->mem->alloc_large(info, JPOOL_IMAGE, WindowBytes(array) + sizeof(JBLOCK)));
-      array.windowRows = static_cast<JDIMENSION*>(
-          info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(JDIMENSION) * array.maxAccess));
-      array.windowChanged =
-          static_cast<unsigned char*>(info->mem->alloc_small(info, JPOOL_IMAGE, array.maxAccess));
-      for (JDIMENSION row = 0; row < array.maxAccess; ++row) {
-        array.windowRows[row] = kNoRow;
-        array.windowChanged[row] = 0;
-      }
+      array.slots = static_cast<WindowSlot*>(
+          info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(WindowSlot) * array.maxAccess));
+      for (JDIMENSION slot = 0; slot < array.maxAccess; ++slot) array.slots[slot] = {kNoRow, false};
     }
     array.records = AllocateZeroed(array.bytes);
     if (!array.records) ERREXIT1(info, JERR_OUT_OF_MEMORY, 10);
@@ -153,17 +149,16 @@ JBLOCKARRAY HandOutKeptRows(CoefficientArray& array, JDIMENSION firstRow, JDIMEN
     const JDIMENSION row = firstRow + i;
     const JDIMENSION slot = row % array.maxAccess;
     const JBLOCKROW blocks = array.window + std::size_t{slot} * array.blocksPerRow;
-    if (array.windowRows[slot] != row) {
-      const JDIMENSION previous = array.windowRows[slot];
-      if (array.windowChanged[slot] &&
-          reinterpret_cast<char*>(RecordsOfRow(array, previous)) >= array.releasedTo) {
-        array.kept.Store(blocks, array.blocksPerRow, RecordsOfRow(array, previous));
+    WindowSlot& held = array.slots[slot];
+    if (held.row != row) {
+      if (held.changed &&
+          reinterpret_cast<char*>(RecordsOfRow(array, held.row)) >= array.releasedTo) {
+        array.kept.Store(blocks, array.blocksPerRow, RecordsOfRow(array, held.row));
       }
       array.kept.Load(RecordsOfRow(array, row), array.blocksPerRow, blocks);
-      array.windowRows[slot] = row;
-      array.windowChanged[slot] = 0;
+      held = {row, false};
     }
-    if (writable) array.windowChanged[slot] = 1;
+    if (writable) held.changed = true;
     array.rows[i] = blocks;
   }
   return array.rows;

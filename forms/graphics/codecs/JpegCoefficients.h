@@ -22,6 +22,13 @@
 
 namespace forms::jpeg {
 
+// A row of a window of kept blocks (below): which row of the array it holds, if any yet, and
+// whether libjpeg may have changed it.
+struct WindowSlot {
+  JDIMENSION row;
+  bool changed;
+};
+
 // One component's array: its rows of blocks, one block after another in a single buffer, each
 // block whole or, at a reduced scale, as what the scale keeps of it.
 struct CoefficientArray {
@@ -36,12 +43,11 @@ struct CoefficientArray {
   JBLOCKARRAY rows;
   KeptCoefficients kept;  // what a block keeps, where blocks are not held whole
   // Kept blocks are handed out whole from maxAccess rows of blocks; row r goes to the window's
-  // row r % maxAccess, which holds windowRows[that] (or kNoRow) and is written back to the
-  // buffer when another row takes its place, if libjpeg may have changed it.
+  // row r % maxAccess; a changed row is written back to the buffer when another row takes its
+  // place.
   JBLOCKROW window;
-  JDIMENSION* windowRows;
-  unsigned char* windowChanged;
-  char* releasedTo;  // the rows before this, read for the last time, were given back
+  WindowSlot* slots;  // one for each of the window's rows
+  char* releasedTo;   // the rows before this, read for the last time, were given back
 };
 
 // The arrays of one decompressor and the memory manager's methods they replace. Plain data:
