@@ -106,6 +106,10 @@ class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(MessageBoxTest, ShowsEachLineOfItsTextOnOneLine) {
   const BoxCase& c = GetParam();
+  // The longest line takes about 560 of the toolkit's pixels with the box around it: the
+  // test X server (1280 pixels wide) has room for it at scale 2, Qt's offscreen screen not.
+  const int room = QGuiApplication::primaryScreen()->availableGeometry().width();
+  if (room < 640) GTEST_SKIP() << "a screen " << room << " pixels wide cannot show the lines";
   const Shown shown = ShowAndMeasure(c);
   ASSERT_GE(shown.lines, 0) << "no box with a text label came up";
   EXPECT_EQ(shown.lines, c.lines) << "the label wraps: " << shown.wraps;
