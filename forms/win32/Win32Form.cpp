@@ -25,6 +25,11 @@ bool IsInside(HWND window, HWND root) {
   return window && (window == root || ::IsChild(root, window));
 }
 
+BOOL CALLBACK TellMenuClosed(HWND child, LPARAM) {
+  ::SendMessageW(child, kMenuClosed, 0, 0);
+  return TRUE;
+}
+
 // Enter in an open drop-down list closes the list; it is no dialog key then.
 bool DropDownOpen() {
   const HWND focus = ::GetFocus();
@@ -168,13 +173,7 @@ void Win32WindowPeer::PointerLeft() {
 void Win32WindowPeer::MenuClosed() {
   menuOpen_ = false;
   if (pointerInside_) pointerInside_ = PointerOverWindow(Handle());
-  ::EnumChildWindows(
-      Handle(),
-      [](HWND child, LPARAM) -> BOOL {
-        ::SendMessageW(child, kMenuClosed, 0, 0);
-        return TRUE;
-      },
-      0);
+  ::EnumChildWindows(Handle(), TellMenuClosed, 0);
 }
 
 HWND Win32WindowPeer::FocusWindow() const {
