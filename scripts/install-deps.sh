@@ -16,6 +16,8 @@ packages=(
   # tests: GoogleTest, an X server with a window manager, and X client libraries
   libgtest-dev libgmock-dev
   xvfb xauth openbox xdotool x11-utils libx11-dev libxfixes-dev libxtst-dev
+  # tests: the screenshots taken on request ($ORVANTA_E2E_SCREENSHOTS) and by hand (import)
+  imagemagick
   # tests: the desktops the cover is tried under (window managers, panels, a private bus)
   xfwm4 xfce4-panel icewm fluxbox mutter dbus-daemon
   # installing: icotool makes the menu icon's PNGs from the program's icon; the validators

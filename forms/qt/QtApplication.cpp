@@ -13,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
@@ -131,6 +132,17 @@ void MapWindowsFonts() {
                              {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
+// The program keeps no state but its settings file. The toolkit's file dialog keeps its own
+// (the folders visited, where it was last) in a settings file of the toolkit's, shared by
+// every program that uses the toolkit, and would start where any of them was last. The
+// toolkit's per-user settings are therefore placed below a device file, where no folder can
+// ever be made: nothing is read from there and nothing is written.
+void KeepNoToolkitSettings() {
+  const QString nowhere = QStringLiteral("/dev/null/orvanta-keeps-no-toolkit-settings");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+
 // The interface is Japanese, and so are the toolkit's own texts: the file dialog's title,
 // labels and buttons, the standard context menu of a text field. Where the translations are
 // not installed these stay in English.
@@ -158,6 +170,7 @@ void backend::InitializeApplication(const std::string& title) {
   // Qt would abort the process (and leave a core file) when it cannot reach the display.
   if (ShowsOnX11()) qt::RequireDisplay();
   qInstallMessageHandler(QuietMessages);
+  KeepNoToolkitSettings();
   application = std::make_unique<GuardedApplication>(argc, argv);
   // Registered after everything QApplication set up, so it runs before their clean-up.
   static const bool exitWatched = std::atexit(OnExitDuringRun) == 0;

@@ -1,8 +1,12 @@
 // Modal message boxes on Qt.
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <vector>
 
 #include "forms/components/Backend.h"
@@ -10,34 +14,80 @@
 #include "forms/qt/QtHeadStart.h"
 
 namespace forms {
+namespace qt {
 namespace {
+
+// The toolkit's box narrows itself to a share of the screen and wraps its text to that width,
+// breaking a Japanese line anywhere; the system's boxes show each line of their text whole.
+// This box widens itself to its longest line, as long as it still fits on the screen.
+class WholeLinesMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  // The toolkit sizes the box when it is shown and whenever its layout asks again.
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    KeepLinesWhole();
+  }
+  bool event(QEvent* event) override {
+    const bool result = QMessageBox::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible()) KeepLinesWhole();
+    return result;
+  }
+
+ private:
+  void KeepLinesWhole() {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label || !label->wordWrap() || !layout()) return;
+    label->setWordWrap(false);
+    layout()->activate();
+    const QSize whole = layout()->totalMinimumSize();
+    const int frame = frameGeometry().width() - geometry().width();
+    const int room = screen() ? screen()->availableGeometry().width() - frame : whole.width();
+    if (whole.width() > room) {
+      label->setWordWrap(true);  // no width shows the lines whole: the toolkit's wrap stays
+    } else {
+      const QRect before = geometry();
+      setFixedSize(qMax(before.width(), whole.width()), whole.height());
+      // Centred where the narrower box was.
+      QRect after(QPoint(), size());
+      after.moveCenter(before.center());
+      move(pos() + after.topLeft() - before.topLeft());
+    }
+    // The label's change asked for a layout again; the box has just been sized for it.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+  }
+};
 
 // The boxes whose exec() has not returned, the innermost last.
 std::vector<QMessageBox*> boxesUp;
 
 }  // namespace
+}  // namespace qt
 
 void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
                              const std::string& text) {
   // Texts break their lines the Windows way (CR LF); a Qt label wants LF alone.
   QString lines = qt::ToQString(text);
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QMessageBox box(icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                  qt::ToQString(title), lines, QMessageBox::Ok);
+  qt::WholeLinesMessageBox box(
+      icon == MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
+      qt::ToQString(title), lines, QMessageBox::Ok);
   // The program's windows stay above all others; its message boxes must stand above them.
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // a plain "OK", as the system's boxes have
   qt::EndStartingCover();                         // it would stand above the box
-  boxesUp.push_back(&box);
+  qt::boxesUp.push_back(&box);
   struct Down {
-    ~Down() { boxesUp.pop_back(); }
+    ~Down() { qt::boxesUp.pop_back(); }
   } down;
   box.exec();
 }
 
 void backend::EndMessageBoxes() {
-  for (QMessageBox* box : boxesUp) box->done(QMessageBox::Ok);
+  for (QMessageBox* box : qt::boxesUp) box->done(QMessageBox::Ok);
 }
 
 }  // namespace forms

@@ -25,6 +25,11 @@ bool IsInside(HWND window, HWND root) {
   return window && (window == root || ::IsChild(root, window));
 }
 
+BOOL CALLBACK TellMenuClosed(HWND child, LPARAM) {
+  ::SendMessageW(child, kMenuClosed, 0, 0);
+  return TRUE;
+}
+
 // Enter in an open drop-down list closes the list; it is no dialog key then.
 bool DropDownOpen() {
   const HWND focus = ::GetFocus();
@@ -153,11 +158,22 @@ void Win32WindowPeer::PointerMoved() {
 }
 
 void Win32WindowPeer::PointerLeft() {
+  // Whether the pointer left is decided when the menu closes.
+  if (menuOpen_) return;
   // Moving onto a window inside this one is no leaving.
   POINT at{};
   ::GetCursorPos(&at);
   if (IsInside(::WindowFromPoint(at), Handle())) return;
   pointerInside_ = false;
+}
+
+// The pointer that was over the window when the menu opened is still inside if it is over
+// the window now; moved onto another window meanwhile, its coming back is a new entry. The
+// windows inside this one decide the same for themselves.
+void Win32WindowPeer::MenuClosed() {
+  menuOpen_ = false;
+  if (pointerInside_) pointerInside_ = PointerOverWindow(Handle());
+  ::EnumChildWindows(Handle(), TellMenuClosed, 0);
 }
 
 HWND Win32WindowPeer::FocusWindow() const {
@@ -193,6 +209,12 @@ LRESULT Win32WindowPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, b
     case WM_MOUSELEAVE:
       trackingLeave_ = false;
       PointerLeft();
+      return 0;
+    case WM_ENTERMENULOOP:
+      menuOpen_ = true;
+      return 0;
+    case WM_EXITMENULOOP:
+      MenuClosed();
       return 0;
     case WM_CONTEXTMENU: {
       handled = true;
@@ -249,14 +271,23 @@ void Win32WindowPeer::DpiChanged(int dpi, const RECT& suggested) {
   form_.SetBounds(suggested.left, suggested.top, client.right, client.bottom);
 }
 
-// The session ends: for the main form that is the system's request to end the program, which
-// also ends a message box that is up; another form that is shown closes.
+// The session ends: the system's request to end the program, which also ends a message box
+// that is up, whichever of the program's windows hears it first. The main form's close query
+// decides, as at any end; another form is not closed on its own first, since closing a
+// dialog may throw away what the main form's close would keep (the settings dialog's edits).
 void Win32WindowPeer::EndSession() {
-  if (Application && Application->MainForm() == &form_) {
+  if (Application && Application->MainForm()) {
     Application->HandleEndRequest();
   } else if (form_.Visible()) {
     form_.HandleCloseRequest();
   }
+}
+
+bool PointerOverWindow(HWND window) {
+  POINT at{};
+  RECT area{};
+  if (!::GetCursorPos(&at) || !::GetWindowRect(window, &area)) return false;
+  return ::PtInRect(&area, at) && IsInside(::WindowFromPoint(at), window);
 }
 
 Win32WindowPeer* WindowPeerOf(HWND hwnd) {

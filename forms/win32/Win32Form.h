@@ -40,6 +40,10 @@ class Win32WindowPeer : public IWindowPeer, public MessageTarget {
   // them, or left one. The form hears of the pointer entering it once per entry.
   void PointerMoved();
   void PointerLeft();
+  // Whether a pop-up menu this window owns is open. Showing it under the pointer tells the
+  // windows beneath that the pointer left them, though it never did: such leaves do not count,
+  // and when the menu closes each window decides whether the pointer is still over it.
+  bool MenuOpen() const { return menuOpen_; }
 
  private:
   DWORD Style() const;
@@ -48,6 +52,7 @@ class Win32WindowPeer : public IWindowPeer, public MessageTarget {
   // Restores the focus of a reactivated window; true when it did.
   bool Activated(WPARAM state);
   void EndSession();
+  void MenuClosed();
   void ScaleForm(int dpi);
   void DpiChanged(int dpi, const RECT& suggested);
 
@@ -56,10 +61,18 @@ class Win32WindowPeer : public IWindowPeer, public MessageTarget {
   TCursor cursor_ = crDefault;
   bool pointerInside_ = false;
   bool trackingLeave_ = false;
+  bool menuOpen_ = false;
   HWND savedFocus_ = nullptr;
 };
 
 // The window peer of the form a window of the backend belongs to, or null.
 Win32WindowPeer* WindowPeerOf(HWND hwnd);
+
+// Sent to the windows inside a form's window when a pop-up menu it owned has closed.
+constexpr UINT kMenuClosed = WM_APP + 17;
+
+// Whether the pointer is within `window` and that window, or one inside it, is the one under
+// the pointer (no other window stands above it there).
+bool PointerOverWindow(HWND window);
 
 }  // namespace forms::win32

@@ -177,10 +177,23 @@ void Win32ImagePeer::Paint() {
 void Win32ImagePeer::PointerMoved() {
   // The form hears of the pointer first, as it enters the window before the picture.
   if (Win32WindowPeer* form = WindowPeerOf(Handle())) form->PointerMoved();
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
+    trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+  }
   if (pointerInside_) return;
-  TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
-  pointerInside_ = ::TrackMouseEvent(&track) != FALSE;
+  pointerInside_ = true;
   image_.HandleMouseEnter();
+}
+
+// A leave while the form's pop-up menu is open does not count: the menu came up under the
+// pointer, and whether the pointer is still over the picture is decided when the menu closes.
+// Nor does one that is read once the pointer is back over the picture.
+void Win32ImagePeer::PointerLeft() {
+  trackingLeave_ = false;
+  Win32WindowPeer* form = WindowPeerOf(Handle());
+  if ((!form || !form->MenuOpen()) && !PointerOverWindow(Handle())) pointerInside_ = false;
+  if (form) form->PointerLeft();
 }
 
 LRESULT Win32ImagePeer::OnMessage(UINT message, WPARAM, LPARAM lParam, bool& handled) {
@@ -200,8 +213,11 @@ LRESULT Win32ImagePeer::OnMessage(UINT message, WPARAM, LPARAM lParam, bool& han
       PointerMoved();
       return 0;
     case WM_MOUSELEAVE:
-      pointerInside_ = false;
-      if (Win32WindowPeer* form = WindowPeerOf(Handle())) form->PointerLeft();
+      PointerLeft();
+      return 0;
+    case kMenuClosed:
+      handled = true;
+      if (pointerInside_) pointerInside_ = PointerOverWindow(Handle());
       return 0;
     case WM_CONTEXTMENU:
       handled = true;

@@ -59,6 +59,7 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   void Adopt();
   void Paint();
   void PointerMoved();
+  void PointerLeft();
 
   TImage& image_;
   const TGraphic* graphic_ = nullptr;
@@ -66,6 +67,7 @@ class Win32ImagePeer : public IImagePeer, public MessageTarget {
   double pictureScale_ = 1.0;
   TCursor cursor_ = crDefault;
   bool pointerInside_ = false;
+  bool trackingLeave_ = false;
   // The graphic drawn once at the window's size over the parent's colour; painting copies it.
   DibSection cache_;
   SIZE cacheSize_{};

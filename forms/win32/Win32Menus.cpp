@@ -62,8 +62,11 @@ TMenuItem* backend::TrackPopupMenu(TPopupMenu& menu, TPoint at) {
   // The owner must be the foreground window, or the menu does not close when the user
   // clicks elsewhere.
   ::SetForegroundWindow(owner);
+  // The chosen item is returned, not sent as a command; the owner is told that the menu's
+  // loop begins and ends (WM_ENTERMENULOOP, WM_EXITMENULOOP), which a pointer leaving for
+  // the menu needs to be told from one leaving the window.
   const auto chosen = static_cast<std::size_t>(::TrackPopupMenu(
-      native.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
+      native.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
   ::PostMessageW(owner, WM_NULL, 0, 0);
   return chosen >= 1 && chosen <= commands.size() ? commands[chosen - 1] : nullptr;
 }

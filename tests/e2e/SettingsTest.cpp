@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -398,6 +399,95 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SettingsRefusalTest,
                                            RefusalCase{"MissingFile", "/nowhere/missing.bmp",
                                                        &kErrorTitle}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+
+// Every entry under `folder` with the contents of its files, to compare a folder before and
+// after a run.
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).string();
+    contents[name] = entry.is_regular_file() ? ReadWholeFile(entry.path()) : "(folder)";
+  }
+  return contents;
+}
+
+std::string Describe(const std::map<std::string, std::string>& contents) {
+  std::string text;
+  for (const auto& [name, bytes] : contents) text += name + ": " + bytes.substr(0, 200) + "\n";
+  return text.empty() ? "(empty)" : text;
+}
+
+// The program keeps no state but its settings file: a run that shows every one of its
+// windows (the error box at start-up, the settings dialog, the file dialog, the warning and
+// the error of a refused OK, the about dialog, the box of a failed save) leaves the user's
+// home and configuration folders as they were, also the toolkit's settings another program
+// left there (its file dialog's history and last folder).
+TEST_F(SettingsTest, ARunThatShowsEveryWindowLeavesHomeAndConfigurationAsTheyWere) {
+  TempFolder home("orvanta-e2e-home");
+  TempFolder config("orvanta-e2e-config");
+  TempFolder elsewhere("orvanta-e2e-elsewhere");
+  config.WriteFile("QtProject.conf", "[FileDialog]\nhistory=file://" + elsewhere.path().string() +
+                                         "\nlastVisited=file://" + elsewhere.path().string() +
+                                         "\n");
+  const auto home_before = FolderContents(home.path());
+  const auto config_before = FolderContents(config.path());
+
+  LaunchOptions options;
+  // The picture to show cannot be loaded: the error box at start-up.
+  options.settings = "[Window]\r\nColor=3\r\nImageFile=\r\n[Protect]\r\nProtect=none\r\n";
+  options.environment = {{"HOME", home.path().string()},
+                         {"XDG_CONFIG_HOME", config.path().string()}};
+  auto app = Launch(options);
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kErrorTitle));
+  const Window cover = ExpectCover(app);
+  ASSERT_NE(cover, 0u);
+  // The save at close is refused: its box comes at the end.
+  std::filesystem::permissions(SettingsFile(app),
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::replace);
+
+  const Window dialog = OpenSettings(app, cover);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kBrowseCentre));
+  Window open = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(Program().OpenDialogTitle(), &open));
+  ASSERT_TRUE(ActivateWindow(X(), open));
+  PressKey(X(), XK_Escape);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(Program().OpenDialogTitle()));
+  // OK with the picture entry and no path: the warning.
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kWarningTitle));
+  // OK with a picture that is not there: the error.
+  ASSERT_NO_FATAL_FAILURE(PickListEnd(cover, dialog, XK_End));
+  PressKey(X(), XK_Tab);
+  TypeText(X(), "/nowhere/missing.bmp");
+  ASSERT_NO_FATAL_FAILURE(ClickInDialog(dialog, kOkCentre));
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kErrorTitle));
+  ASSERT_TRUE(ActivateWindow(X(), dialog));
+  PressKey(X(), XK_Escape);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kSettingsTitle));
+
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(cover, XK_a));
+  Window about = 0;
+  ASSERT_TRUE(app.WaitForWindowTitled(kAboutTitle, &about));
+  ASSERT_TRUE(ActivateWindow(X(), about));
+  PressKey(X(), XK_Return);
+  ASSERT_TRUE(app.WaitUntilNoWindowTitled(kAboutTitle));
+
+  ASSERT_NO_FATAL_FAILURE(RequestClose(app, cover, CloseBy::kMenu));
+  ASSERT_NO_FATAL_FAILURE(ConfirmBox(app, kErrorTitle));
+  ASSERT_TRUE(EndsWithZero(app));
+
+  const auto home_after = FolderContents(home.path());
+  const auto config_after = FolderContents(config.path());
+  EXPECT_EQ(home_after, home_before) << "home after the run:\n" << Describe(home_after);
+  EXPECT_EQ(config_after, config_before) << "configuration after the run:\n"
+                                         << Describe(config_after);
+}
 
 // ---------------------------------------------------------------------------------------
 
