@@ -255,6 +255,24 @@ void CostlyWmf(Collection& files) {
   }
   files.Shown("wideEllipses", ellipses.Bytes(box));
   files.Shown("rectangles", rectangles.Bytes(box));
+  // A polygon of 65,535 points (256 KB) drawn with no pen, zigzagging from the top of the
+  // picture to its bottom and back: every row crosses all its edges.
+  const PlaceableHeader large{0, 0, 32767, 32767};
+  Params zigzag = Params().U16(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) zigzag.I16(i / 2).I16(i % 2 ? 32767 : 0);
+  files.Shown("zigzagPolygon", WmfWriter()
+                                   .Record(wmf::kCreatePenIndirect, Params().U16(5).I16(0).I16(0).U32(0))
+                                   .Record(wmf::kSelectObject, Params().U16(0))
+                                   .Record(wmf::kPolygon, zigzag)
+                                   .Bytes(large));
+  // A megabyte of one-unit steps back and forth drawn with a pen about 1,000 pixels wide.
+  WmfWriter steps;
+  steps.Record(wmf::kCreatePenIndirect, Params().U16(0).I16(500).I16(0).U32(0xFF0000))
+      .Record(wmf::kSelectObject, Params().U16(0));
+  Params stepLine = Params().U16(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) stepLine.I16(500 + i % 2).I16(500 + (i / 2) % 2);
+  for (int i = 0; i < 4; ++i) steps.Record(wmf::kPolyline, stepLine);
+  files.Shown("wideSteps", steps.Bytes(PlaceableHeader{0, 0, 1000, 1000}));
 }
 
 void CostlyEmf(Collection& files) {
@@ -268,6 +286,20 @@ void CostlyEmf(Collection& files) {
                   .Record(emf::kSelectObject, Params().U32(1))
                   .Record(emf::kPolyline16, zigzag)
                   .Bytes());
+  // A path of 21,845 Bézier curves zigzagging from the top to the bottom and back, filled:
+  // 350,000 edges once flattened, each crossing every row.
+  Params curves = Params().I32(0).I32(0).I32(32767).I32(32767).U32(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) curves.I16(i / 2).I16(i % 2 ? 32767 : 0);
+  test::EmfHeader large;
+  large.bounds[2] = large.bounds[3] = 32767;
+  large.frame[2] = large.frame[3] = 32767 * 2540 / 96;  // 32,768 pixels at 96 per inch
+  files.Shown("zigzagCurves", EmfWriter()
+                                  .Record(emf::kBeginPath, Params())
+                                  .Record(emf::kMoveToEx, Params().I32(0).I32(0))
+                                  .Record(emf::kPolyBezierTo16, curves)
+                                  .Record(emf::kEndPath, Params())
+                                  .Record(emf::kFillPath, Params().I32(0).I32(0).I32(32767).I32(32767))
+                                  .Bytes(large));
   // Bitmaps of 8192 x 8192 pixels in a few bytes each, stretched over the picture: one is
   // shown, three are more than a picture may hold.
   const Bytes dib = RunLengthBomb(8192);
