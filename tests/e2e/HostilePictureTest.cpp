@@ -125,6 +125,22 @@ TEST_P(HostilePictureTest, ReportedOrShownWithBoundedMemoryAndTheProgramRuns) {
   EXPECT_NE(ReadWholeFile(app.folder() / "orvanta.ini").find("Protect=none"), std::string::npos);
 }
 
+// The program's end waits neither for a decoding nor for a drawing: a picture whose decoding
+// takes tens of seconds, inside single calls of its decoder, is left to itself.
+TEST_F(HostilePictureTest, AnEndRequestWhileAPictureIsStillDecodingEndsTheProgramAtOnce) {
+  const test::HostilePicture slow = test::SlowTiff();
+  auto app = Launch(slow.extension, std::string(slow.bytes.begin(), slow.bytes.end()));
+  Window cover = 0;
+  ASSERT_TRUE(app.WaitForMainWindow(&cover, kCoverBound));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // deep in its decoding
+  ASSERT_TRUE(app.IsRunning()) << app.Output();
+  app.Terminate();
+  const auto status = app.WaitForExit(kEndBound);
+  ASSERT_TRUE(status.has_value()) << "still running " << kEndBound << " after SIGTERM";
+  EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
+  EXPECT_NE(ReadWholeFile(app.folder() / "orvanta.ini").find("Protect=none"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, HostilePictureTest, ::testing::ValuesIn(test::HostilePictures()),
                          [](const auto& info) {
                            return info.param.extension + "_" + info.param.name;

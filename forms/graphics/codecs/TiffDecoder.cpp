@@ -183,9 +183,10 @@ bool StoredRightToLeft(std::uint16_t orientation) {
          orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
 }
 
-// The most samples a pixel may have, and bytes a stored row may take.
+// The most samples a pixel may have, and bytes a stored row may take (16 MB: 5.5 million RGB
+// pixels; a photo's rows take tens of kilobytes).
 constexpr std::uint16_t kMaxSamplesPerPixel = 16;
-constexpr std::uint64_t kMaxStoredRowBytes = std::uint64_t{1} << 27;
+constexpr std::uint64_t kMaxStoredRowBytes = std::uint64_t{1} << 24;
 // Pixels of a row converted at once where it is converted in pieces.
 constexpr std::uint32_t kPieceWidth = 1 << 16;
 

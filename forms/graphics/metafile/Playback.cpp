@@ -563,8 +563,12 @@ bool Playback::AddToPath(std::vector<TPoint> points, bool closed, bool continues
     path_.points.insert(path_.points.end(), points.begin() + 1, points.end());
     path_.counts.back() += static_cast<int>(points.size()) - 1;
   } else {
-    path_.points.insert(path_.points.end(), points.begin(), points.end());
     path_.counts.push_back(static_cast<int>(points.size()));
+    if (path_.points.empty()) {
+      path_.points = std::move(points);  // no second copy of a figure of a million points
+    } else {
+      path_.points.insert(path_.points.end(), points.begin(), points.end());
+    }
     path_.closed.push_back(false);
   }
   path_.closed.back() = closed;

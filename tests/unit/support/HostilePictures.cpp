@@ -107,7 +107,7 @@ void Bmp(Collection& files) {
   DibSpec rleWide = rleHuge;
   rleWide.width = 1 << 26;
   rleWide.height = 1;
-  files.Shown("rleWideRow", WriteBmp(rleWide));
+  files.Refused("rleWideRow", WriteBmp(rleWide));
   DibSpec badIndex = SmallDib(8);
   badIndex.palette.resize(2);
   badIndex.colorsUsed = 2;
@@ -146,7 +146,7 @@ void Ico(Collection& files) {
     const std::uint64_t w = (kBombSide - x0 + dx - 1) / dx, h = (kBombSide - y0 + dy - 1) / dy;
     interlacedBytes += h * (1 + 3 * w);
   }
-  files.Shown("pngInterlacedBomb",
+  files.Refused("pngInterlacedBomb",
               WriteIco({IcoEntry(0, 32, WritePngRgb(kBombSide, kBombSide,
                                                     DeflatedZeros(interlacedBytes), true))}));
 }
@@ -254,12 +254,12 @@ void Tiff(Collection& files) {
   }
   files.Refused("width", huge);
   files.Shown("deflateBomb", DeflateBombTiff());
-  // One row of 2^26 grey pixels, 65 KB deflated.
+  // One row of 2^26 grey pixels, 65 KB deflated: a stored row of 64 MB.
   constexpr std::uint32_t kWideRow = std::uint32_t{1} << 26;
-  files.Shown("wideRow", HandMadeTiff(kWideRow, 1, 1, 1, 1, 1, {DeflatedZeros(kWideRow)}));
-  // The same 8192 x 8192 zeros as the bomb, its red, green and blue in three planes.
-  const Bytes plane = DeflatedZeros(std::uint64_t{kBombSide} * kBombSide);
-  files.Shown("planes", HandMadeTiff(kBombSide, kBombSide, 3, 2, 2, kBombSide, {plane, plane, plane}));
+  files.Refused("wideRow", HandMadeTiff(kWideRow, 1, 1, 1, 1, 1, {DeflatedZeros(kWideRow)}));
+  // A row of 2^22 RGB pixels (12 MB), converted and averaged in pieces.
+  constexpr std::uint32_t kLongRow = std::uint32_t{1} << 22;
+  files.Shown("longRow", HandMadeTiff(kLongRow, 2, 3, 2, 1, 2, {DeflatedZeros(kLongRow * 6)}));
   // 65,535 x 900 pixels of 65,535 samples each, in a few hundred bytes: a row alone would be
   // 4 GB.
   files.Refused("samples", HandMadeTiff(0xFFFF, 900, 0xFFFF, 1, 1, 900, {DeflatedZeros(4096)}));
@@ -405,6 +405,14 @@ void Emf(Collection& files) {
 }
 
 }  // namespace
+
+HostilePicture SlowTiff() {
+  // The same 8192 x 8192 zeros as the deflate bomb, its red, green and blue in three planes of
+  // one strip each: libtiff decodes every plane's whole strip again for each band of rows.
+  const Bytes plane = DeflatedZeros(std::uint64_t{kBombSide} * kBombSide);
+  return {"tiff", "tif", "planes",
+          HandMadeTiff(kBombSide, kBombSide, 3, 2, 2, kBombSide, {plane, plane, plane}), false};
+}
 
 std::vector<HostilePicture> HostilePictures() {
   std::vector<HostilePicture> all;
