@@ -16,7 +16,7 @@ TApplication* Application = nullptr;
 namespace {
 // From the end of the message loop to the end of the process, at most: an end request is
 // answered within a second, the save included.
-constexpr std::chrono::milliseconds kMostTimeToEnd{600};
+constexpr std::chrono::milliseconds kMostTimeToEnd{250};
 }  // namespace
 
 TApplication::TApplication() { Application = this; }
