@@ -4,11 +4,13 @@
 // process's peak memory. Run one file per process for its own peak:
 //   metafile_bench [name]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +29,13 @@ namespace {
 double MillisSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
+}
+
+// The drawing thread's own time: on a busy machine the wall clock also counts the others.
+double ThreadCpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 long PeakKiB() {
@@ -52,14 +61,16 @@ void Measure(const forms::test::HostilePicture& picture) {
   QImage image(1920, 1080, QImage::Format_RGB32);
   image.fill(Qt::gray);
   start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuMillis();
   forms::metafile::PlaybackReport report;
   {
     QPainter painter(&image);
     forms::qt::QtCanvas canvas(painter);
     report = forms::metafile::PlayMetafile(*document, canvas, {0, 0, 1920, 1080});
   }
-  std::printf("load %8.1f ms  draw %8.1f ms  cost %11lld%s  peak %ld KiB\n", load,
-              MillisSince(start), static_cast<long long>(report.cost),
+  const double cpu = ThreadCpuMillis() - cpuStart;
+  std::printf("load %8.1f ms  draw %8.1f ms (cpu %8.1f ms)  cost %11lld%s  peak %ld KiB\n", load,
+              MillisSince(start), cpu, static_cast<long long>(report.cost),
               report.stopped ? " (stopped)" : "          ", PeakKiB());
 }
 
@@ -123,6 +134,47 @@ std::vector<forms::test::HostilePicture> Probes() {
            .I16(0)
            .I16(0)
            .Bytes(forms::test::WriteDib(small)));
+  // Polygons and lines near the most the budget lets through, to find the dearest for their
+  // charge: zigzags whose every edge crosses every row, stars whose edges all cross each other
+  // (each row's crossings sorted anew), many 32-edge zigzags (the toolkit's own fill), steps
+  // of wide and dashed pens.
+  const forms::test::PlaceableHeader large{0, 0, 32767, 32767};
+  const auto addLarge = [&](const std::string& name, const WmfWriter& writer) {
+    probes.push_back({"metafile", "wmf", "probe-" + name, writer.Bytes(large), false});
+  };
+  WmfWriter noPen;
+  noPen.Record(wmf::kCreatePenIndirect, Params().U16(5).I16(0).I16(0).U32(0))
+      .Record(wmf::kSelectObject, Params().U16(0));
+  for (const int points : {4000, 5000}) {
+    Params zigzag = Params().U16(static_cast<std::uint16_t>(points));
+    for (int i = 0; i < points; ++i) zigzag.I16(i * 32767 / points).I16(i % 2 ? 32767 : 0);
+    addLarge("zigzag" + std::to_string(points), WmfWriter(noPen).Record(wmf::kPolygon, zigzag));
+  }
+  for (const int points : {4001, 5001}) {
+    Params star = Params().U16(static_cast<std::uint16_t>(points));
+    for (int i = 0; i < points; ++i) {
+      const double angle = 2 * 3.14159265358979 * ((std::int64_t{i} * (points / 2)) % points) / points;
+      star.I16(16383 + static_cast<int>(16000 * std::cos(angle)))
+          .I16(16383 + static_cast<int>(16000 * std::sin(angle)));
+    }
+    addLarge("star" + std::to_string(points), WmfWriter(noPen).Record(wmf::kPolygon, star));
+  }
+  Params zigzag32 = Params().U16(32);
+  for (int i = 0; i < 32; ++i) zigzag32.I16(i * 1000).I16(i % 2 ? 32767 : 0);
+  WmfWriter smallZigzags = noPen;
+  for (int i = 0; i < 2000; ++i) smallZigzags.Record(wmf::kPolygon, zigzag32);
+  addLarge("zigzags32", smallZigzags);
+  for (const int width : {20, 200}) {
+    for (const int style : {0, 1}) {  // solid, dashed
+      WmfWriter steps;
+      steps.Record(wmf::kCreatePenIndirect, Params().U16(style).I16(width * 17).I16(0).U32(0xFF))
+          .Record(wmf::kSelectObject, Params().U16(0));
+      Params line = Params().U16(0xFFFF);
+      for (int i = 0; i < 0xFFFF; ++i) line.I16(16000 + (i % 2) * 17).I16(16000 + (i / 2) % 2 * 17);
+      for (int i = 0; i < 4; ++i) steps.Record(wmf::kPolyline, line);
+      addLarge("steps" + std::to_string(width) + (style ? "dashed" : ""), steps);
+    }
+  }
   return probes;
 }
 

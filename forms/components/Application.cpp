@@ -13,6 +13,12 @@ namespace forms {
 
 TApplication* Application = nullptr;
 
+namespace {
+// From the end of the message loop to the end of the process, at most: an end request is
+// answered within a second, the save included.
+constexpr std::chrono::milliseconds kMostTimeToEnd{250};
+}  // namespace
+
 TApplication::TApplication() { Application = this; }
 
 TApplication::~TApplication() {
@@ -21,6 +27,7 @@ TApplication::~TApplication() {
   EndHeadStart();
   if (initialized_) backend::FinalizeApplication();
   if (Application == this) Application = nullptr;
+  endDeadline_.reset();
 }
 
 void TApplication::Initialize() {
@@ -58,6 +65,10 @@ void TApplication::Run() {
   running_ = true;
   backend::RunMessageLoop();
   running_ = false;
+  // The main form has closed and saved the settings. A picture may still be decoding or
+  // drawing (one long toolkit call, a slow disk): the end gives it a fixed time, then the
+  // process ends as if it had ended normally.
+  endDeadline_ = std::make_unique<EndDeadline>(kMostTimeToEnd, 0);
 }
 
 void TApplication::HandleEndRequest() {

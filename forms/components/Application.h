@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/components/EndDeadline.h"
 #include "forms/components/Form.h"
 #include "forms/graphics/Icon.h"
 
@@ -78,6 +79,8 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool endRequested_ = false;
   bool showsNoMoreBoxes_ = false;
+  // Armed when the message loop has ended: the forms' end does not wait for their pictures.
+  std::unique_ptr<EndDeadline> endDeadline_;
 };
 
 // The one application object, set while it exists.

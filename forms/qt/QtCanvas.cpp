@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "forms/graphics/PolygonSpans.h"
 #include "forms/qt/QtBackend.h"
 
 namespace forms::qt {
@@ -55,6 +56,28 @@ Qt::BrushStyle ToQBrushStyle(TBrushStyle style) {
     default:
       return Qt::SolidPattern;
   }
+}
+
+// Polygons with more edges than this are filled run by run (ScanPolygons): Qt's own fill keeps
+// each row's crossings in a list it searches from the start, so its time grows with the square
+// of the edges crossing a row (a zigzag of a thousand edges over a screen takes a second, one of
+// 65,535 edges minutes).
+constexpr std::size_t kMostEdgesForQtFill = 32;
+
+QPainterPath PathOf(std::span<const TPoint> points, std::span<const int> counts, TFillMode mode) {
+  QPainterPath path;
+  path.setFillRule(mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  std::size_t start = 0;
+  for (int count : counts) {
+    const auto n = static_cast<std::size_t>(count);
+    if (start + n > points.size()) break;
+    QPolygon polygon;
+    for (std::size_t i = start; i < start + n; ++i) polygon << QPoint(points[i].x, points[i].y);
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    start += n;
+  }
+  return path;
 }
 
 std::vector<QPoint> ToQPoints(std::span<const TPoint> points) {
@@ -144,26 +167,105 @@ void QtCanvas::SetBackground(bool opaque, TColor color) {
 
 void QtCanvas::SetClipRect(const TRect& rect) { painter_.setClipRect(ToQRect(rect)); }
 
-void QtCanvas::Polyline(std::span<const TPoint> points) {
-  const auto qpoints = ToQPoints(points);
-  painter_.drawPolyline(qpoints.data(), static_cast<int>(qpoints.size()));
+bool QtCanvas::PenIsWide() const {
+  const QPen& pen = painter_.pen();
+  return pen.style() != Qt::NoPen && pen.widthF() > 1;
 }
+
+// A thin line is drawn pixel by pixel, at a cost that follows its length. A wide one is drawn
+// a segment at a time, each with round ends: Qt makes a whole line into one outline and fills
+// it, and the outline of a long line of short steps crosses each row thousands of times
+// (minutes and gigabytes for a megabyte of steps). An opaque line looks the same either way;
+// a dashed one carries its pattern on from segment to segment.
+void QtCanvas::Stroke(std::span<const TPoint> points) {
+  if (!PenIsWide() || points.size() < 2) {
+    const auto qpoints = ToQPoints(points);
+    painter_.drawPolyline(qpoints.data(), static_cast<int>(qpoints.size()));
+    return;
+  }
+  QPen pen = painter_.pen();
+  const bool dashed = pen.style() != Qt::SolidLine;
+  const double width = pen.widthF();
+  double travelled = 0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const QPoint a(points[i].x, points[i].y), b(points[i + 1].x, points[i + 1].y);
+    if (dashed) {
+      pen.setDashOffset(travelled / width);
+      painter_.setPen(pen);
+    }
+    painter_.drawLine(a, b);
+    travelled += std::hypot(double(b.x() - a.x()), double(b.y() - a.y()));
+  }
+  if (dashed) {
+    pen.setDashOffset(0);
+    painter_.setPen(pen);
+  }
+}
+
+void QtCanvas::FillRuns(std::span<const TPoint> points, std::span<const int> counts,
+                        TFillMode mode) {
+  const QTransform transform = painter_.worldTransform();
+  if (transform.type() > QTransform::TxScale) {
+    const QPen pen = painter_.pen();
+    painter_.setPen(Qt::NoPen);
+    painter_.drawPath(PathOf(points, counts, mode));
+    painter_.setPen(pen);
+    return;
+  }
+  // In device pixels, where the runs are filled.
+  std::vector<TPoint> device;
+  device.reserve(points.size());
+  for (const TPoint& p : points) {
+    const QPointF d = transform.map(QPointF(p.x, p.y));
+    device.push_back({static_cast<int>(std::lround(d.x())), static_cast<int>(std::lround(d.y()))});
+  }
+  QRect bounds(0, 0, painter_.device()->width(), painter_.device()->height());
+  if (painter_.hasClipping()) {
+    bounds &= transform.mapRect(painter_.clipBoundingRect()).toAlignedRect();
+  }
+  const QBrush brush = painter_.brush();
+  painter_.save();
+  painter_.resetTransform();
+  ScanPolygons(device, counts, mode,
+               {bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1},
+               [&](int y, int left, int right) {
+                 painter_.fillRect(QRect(left, y, right - left, 1), brush);
+               });
+  painter_.restore();
+}
+
+void QtCanvas::Polyline(std::span<const TPoint> points) { Stroke(points); }
 
 void QtCanvas::PolyPolygon(std::span<const TPoint> points, std::span<const int> counts,
                            TFillMode mode) {
-  QPainterPath path;
-  path.setFillRule(mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  const bool manyEdges = points.size() > kMostEdgesForQtFill;
+  if (!manyEdges && !PenIsWide()) {
+    painter_.drawPath(PathOf(points, counts, mode));
+    return;
+  }
+  // The fill, then the outline over it, as Qt would draw them.
+  if (painter_.brush().style() != Qt::NoBrush) {
+    if (manyEdges) {
+      FillRuns(points, counts, mode);
+    } else {
+      const QPen pen = painter_.pen();
+      painter_.setPen(Qt::NoPen);
+      painter_.drawPath(PathOf(points, counts, mode));
+      painter_.setPen(pen);
+    }
+  }
+  if (painter_.pen().style() == Qt::NoPen) return;
   std::size_t start = 0;
+  std::vector<TPoint> figure;
   for (int count : counts) {
     const auto n = static_cast<std::size_t>(count);
     if (start + n > points.size()) break;
-    QPolygon polygon;
-    for (std::size_t i = start; i < start + n; ++i) polygon << QPoint(points[i].x, points[i].y);
-    path.addPolygon(polygon);
-    path.closeSubpath();
+    figure.assign(points.begin() + static_cast<std::ptrdiff_t>(start),
+                  points.begin() + static_cast<std::ptrdiff_t>(start + n));
+    if (!figure.empty()) figure.push_back(figure.front());
+    Stroke(figure);
     start += n;
   }
-  painter_.drawPath(path);
 }
 
 QRect QtCanvas::ShapeRect(const TRect& rect) const {

@@ -39,6 +39,11 @@ class QtCanvas : public TCanvas {
   void TextOut(TPoint at, std::string_view text, THorzTextAlign horz, TVertTextAlign vert) override;
 
  private:
+  bool PenIsWide() const;
+  // A line or a polygon's outline with the pen.
+  void Stroke(std::span<const TPoint> points);
+  // A polygon's fill with the brush, run by run in device pixels.
+  void FillRuns(std::span<const TPoint> points, std::span<const int> counts, TFillMode mode);
   // The rectangle Qt draws for a shape whose right and bottom edges are exclusive.
   QRect ShapeRect(const TRect& rect) const;
 

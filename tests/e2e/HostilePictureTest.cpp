@@ -46,8 +46,9 @@ constexpr Millis kCoverBound = Millis{4000} * kSanitizerScale.time;
 // Longer than the drawing of any picture may take (its cost is bounded): the peak memory is
 // read once it is drawn.
 constexpr Millis kDrawingSettles{1500};
-// An end request is honoured this soon, also while a picture is being drawn.
-constexpr Millis kEndBound{5000};
+// An end request is honoured this soon, the settings saved, also while a picture is being
+// decoded or drawn: the end waits for neither.
+constexpr Millis kEndBound = Millis{1000} * kSanitizerScale.time;
 
 // The most the process has held in memory so far (VmHWM), in KiB; nullopt when unreadable.
 std::optional<long> PeakResidentKiB(pid_t pid) {
@@ -120,6 +121,24 @@ TEST_P(HostilePictureTest, ReportedOrShownWithBoundedMemoryAndTheProgramRuns) {
   const auto status = app.WaitForExit(kEndBound);
   ASSERT_TRUE(status.has_value()) << "still running " << kEndBound << " after SIGTERM";
   EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
+  // The save at the end wrote the section the start had no settings for.
+  EXPECT_NE(ReadWholeFile(app.folder() / "orvanta.ini").find("Protect=none"), std::string::npos);
+}
+
+// The program's end waits neither for a decoding nor for a drawing: a picture whose decoding
+// takes tens of seconds, inside single calls of its decoder, is left to itself.
+TEST_F(HostilePictureTest, AnEndRequestWhileAPictureIsStillDecodingEndsTheProgramAtOnce) {
+  const test::HostilePicture slow = test::SlowTiff();
+  auto app = Launch(slow.extension, std::string(slow.bytes.begin(), slow.bytes.end()));
+  Window cover = 0;
+  ASSERT_TRUE(app.WaitForMainWindow(&cover, kCoverBound));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // deep in its decoding
+  ASSERT_TRUE(app.IsRunning()) << app.Output();
+  app.Terminate();
+  const auto status = app.WaitForExit(kEndBound);
+  ASSERT_TRUE(status.has_value()) << "still running " << kEndBound << " after SIGTERM";
+  EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
+  EXPECT_NE(ReadWholeFile(app.folder() / "orvanta.ini").find("Protect=none"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HostilePictureTest, ::testing::ValuesIn(test::HostilePictures()),

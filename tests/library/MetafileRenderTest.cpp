@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -174,6 +176,62 @@ TEST(MetafileRenderTest, AFailedLoadKeepsThePictureAndClonesShareIt) {
   const auto copy = metafile.Clone();
   EXPECT_EQ(copy->Height(), 100);
   EXPECT_TRUE(Near(Render(*copy, 40, 40).pixel(10, 10), qRgb(255, 0, 0)));
+}
+
+// A polygon of many edges is filled run by run, and a wide line drawn a segment at a time: the
+// pixels are Qt's own fill and stroke of the whole shape, but for a few along the edges.
+TEST(QtCanvasShapes, ManyEdgedPolygonsAndWideLinesLookAsQtDrawsThemWhole) {
+  std::vector<TPoint> star;
+  QPolygon qstar;
+  for (int i = 0; i < 61; ++i) {
+    const double angle = 2 * 3.14159265358979 * ((i * 23) % 61) / 61;
+    const TPoint p{150 + static_cast<int>(140 * std::cos(angle)),
+                   150 + static_cast<int>(140 * std::sin(angle))};
+    star.push_back(p);
+    qstar << QPoint(p.x, p.y);
+  }
+  for (const TFillMode mode : {TFillMode::Alternate, TFillMode::Winding}) {
+    for (const int penWidth : {0, 1, 9}) {
+      SCOPED_TRACE(std::to_string(penWidth) + (mode == TFillMode::Winding ? " winding" : ""));
+      QImage ours(300, 300, QImage::Format_RGB32), qts(300, 300, QImage::Format_RGB32);
+      ours.fill(Qt::white);
+      qts.fill(Qt::white);
+      {
+        QPainter painter(&ours);
+        qt::QtCanvas canvas(painter);
+        TCanvasPen pen;
+        pen.style = penWidth == 0 ? TPenStyle::Clear : TPenStyle::Solid;
+        pen.width = std::max(penWidth, 1);
+        pen.color = 0xFF0000;  // blue, as 0x00BBGGRR
+        canvas.SetPen(pen);
+        TCanvasBrush brush;
+        brush.style = TBrushStyle::Solid;
+        brush.color = 0x0000FF;  // red
+        canvas.SetBrush(brush);
+        const int counts[] = {61};
+        canvas.PolyPolygon(star, counts, mode);
+      }
+      {
+        QPainter painter(&qts);
+        QPen pen(QColor(0, 0, 255), std::max(penWidth, 1));
+        pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
+        pen.setJoinStyle(penWidth > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+        painter.setPen(penWidth == 0 ? QPen(Qt::NoPen) : pen);
+        painter.setBrush(QColor(255, 0, 0));
+        QPainterPath path;
+        path.setFillRule(mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+        path.addPolygon(qstar);
+        path.closeSubpath();
+        painter.drawPath(path);
+      }
+      int differing = 0;
+      for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) differing += ours.pixel(x, y) != qts.pixel(x, y);
+      }
+      EXPECT_LT(differing, 300 * 300 / 100) << "pixels not as Qt draws them";
+      EXPECT_NE(ours.pixel(150, 150), qRgb(255, 255, 255)) << "the star's centre is drawn";
+    }
+  }
 }
 
 }  // namespace

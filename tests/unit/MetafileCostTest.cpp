@@ -102,6 +102,76 @@ TEST(MetafileCostTest, AWideOutlineCostsItsWidthAndOneOffTheScreenCostsLittle) {
   }
 }
 
+// A filled polygon of `points` points with no pen, zigzagging from the top of the picture to
+// its bottom: every edge crosses every row.
+std::vector<std::uint8_t> ZigzagPolygon(int points) {
+  Params zigzag = Params().U16(static_cast<std::uint16_t>(points));
+  for (int i = 0; i < points; ++i) zigzag.I16(i * 32767 / points).I16(i % 2 ? 32767 : 0);
+  return WmfWriter()
+      .Record(wmf::kCreatePenIndirect, Params().U16(5).I16(0).I16(0).U32(0))
+      .Record(wmf::kSelectObject, Params().U16(0))
+      .Record(wmf::kPolygon, zigzag)
+      .Bytes(test::PlaceableHeader{0, 0, 32767, 32767});
+}
+
+// The same as a filled path of Bézier curves (each flattened into 16 edges).
+std::vector<std::uint8_t> ZigzagCurves(int points) {
+  Params curves = Params().I32(0).I32(0).I32(999).I32(999).U32(static_cast<std::uint32_t>(points));
+  for (int i = 0; i < points; ++i) curves.I16(i * 1000 / points).I16(i % 2 ? 999 : 0);
+  test::EmfHeader page;
+  page.bounds[2] = page.bounds[3] = 999;
+  page.frame[2] = page.frame[3] = 1000 * 2540 / 96;
+  return EmfWriter()
+      .Record(emf::kBeginPath, Params())
+      .Record(emf::kMoveToEx, Params().I32(0).I32(0))
+      .Record(emf::kPolyBezierTo16, curves)
+      .Record(emf::kEndPath, Params())
+      .Record(emf::kFillPath, Params().I32(0).I32(0).I32(999).I32(999))
+      .Bytes(page);
+}
+
+// A line of `steps` one-unit steps back and forth with a pen `width` units wide, in a picture
+// 1000 units a side.
+std::vector<std::uint8_t> WideSteps(int steps, int width) {
+  Params line = Params().U16(static_cast<std::uint16_t>(steps));
+  for (int i = 0; i < steps; ++i) line.I16(500 + i % 2).I16(500 + (i / 2) % 2);
+  return WmfWriter()
+      .Record(wmf::kCreatePenIndirect, Params().U16(0).I16(width).I16(0).U32(0xFF))
+      .Record(wmf::kSelectObject, Params().U16(0))
+      .Record(wmf::kPolyline, line)
+      .Bytes(test::PlaceableHeader{0, 0, 1000, 1000});
+}
+
+TEST(MetafileCostTest, AShapeCostsWhatTheRasteriserDoesForItsEdgesRowsAndPenNotOnlyItsArea) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* call;  // what draws it
+    bool drawn;        // at 1920 x 1080
+  };
+  const Case cases[] = {
+      // A few hundred edges over the whole screen are an ordinary drawing.
+      {"zigzag polygon of 300 points", ZigzagPolygon(300), "PolyPolygon", true},
+      // 65,535 edges each crossing 1080 rows: minutes in the toolkit's own fill.
+      {"zigzag polygon of 65,535 points", ZigzagPolygon(0xFFFF), "PolyPolygon", false},
+      {"path of 20 zigzag curves", ZigzagCurves(60), "PolyPolygon", true},
+      {"path of 21,845 zigzag curves", ZigzagCurves(0xFFFF), "PolyPolygon", false},
+      // Each step of a wide line is a disc as wide as the pen, however short the step.
+      {"100 steps of a 20-pixel pen", WideSteps(100, 10), "Polyline", true},
+      {"100 steps of a 1000-pixel pen", WideSteps(100, 500), "Polyline", true},
+      {"65,535 steps of a 1000-pixel pen", WideSteps(0xFFFF, 500), "Polyline", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn drawn = Play(c.bytes, {0, 0, 1920, 1080});
+    EXPECT_EQ(drawn.report.stopped, !c.drawn);
+    EXPECT_EQ(CountStarting(drawn.canvas.Drawing(), c.call), c.drawn ? 1 : 0);
+    // The same file on a small picture costs far less: the rows and pixels are fewer.
+    if (!c.drawn) continue;
+    EXPECT_LT(Play(c.bytes, {0, 0, 192, 108}).report.cost, drawn.report.cost);
+  }
+}
+
 TEST(MetafileCostTest, APatternBrushIsMadeOnceAndALargeOneIsShrunk) {
   WmfWriter switches;
   switches.Record(wmf::kDibCreatePatternBrush, Params().U16(5).U16(0).Bytes(RunLengthDib(4096)))

@@ -143,6 +143,25 @@ TEST(RowShrinker, TransparentPixelsLendNoColour) {
   EXPECT_EQ(clear.Finish().raster.At(0, 0), 0x00202020u) << "keeps the colour it has";
 }
 
+// A row fed in pieces (of any widths, each reaching into one or two output pixels) gives the
+// same means as the row fed whole.
+TEST(RowShrinker, RowsInPiecesAverageAsWholeRows) {
+  const Raster full = test::GradientPicture(101, 9, true);
+  RowShrinker whole({101, 9}, {10, 3}, false), pieces({101, 9}, {10, 3}, false);
+  ASSERT_TRUE(pieces.TakesPieces());
+  for (int y = 0; y < full.height; ++y) {
+    const std::uint32_t* row = full.pixels.data() + static_cast<std::size_t>(y) * full.width;
+    whole.AddRow(y, row);
+    for (int x = 0, width = 1; x < full.width; x += width, width = width % 13 + 3) {
+      pieces.AddRowPiece(y, x, row + x, std::min(width, full.width - x));
+    }
+  }
+  const Raster expected = whole.Finish().raster;
+  const Raster actual = pieces.Finish().raster;
+  ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
+  EXPECT_EQ(actual.pixels, expected.pixels);
+}
+
 class ShrunkFileTest : public ::testing::Test {
  protected:
   void SetUp() override { JPEGDefaults.coverSize = kCover; }
@@ -237,6 +256,18 @@ TEST_F(ShrunkFileTest, TiffStripsTilesAndBottomUpOrientation) {
   for (const test::TiffPage& page : pages) {
     SCOPED_TRACE("compression " + std::to_string(page.compression) + ", orientation " +
                  std::to_string(page.orientation));
+    TWICImage tiff;
+    ExpectShrunkFromFile(tiff, test::WriteTiff({page}), picture);
+  }
+}
+
+// Rows wider than a decoder converts at once are converted and averaged in pieces, opaque or
+// not.
+TEST_F(ShrunkFileTest, TiffRowsWiderThanAPieceAreAveragedPieceByPiece) {
+  if (test::RunningUnderWine()) GTEST_SKIP() << kWineScalesByNearestPixel;
+  const Raster picture = test::GradientPicture(600000, 3);
+  for (const test::TiffKind kind : {test::TiffKind::kRgb, test::TiffKind::kRgba}) {
+    test::TiffPage page{picture, kind, 8, 1, 0, 0};
     TWICImage tiff;
     ExpectShrunkFromFile(tiff, test::WriteTiff({page}), picture);
   }

@@ -15,6 +15,8 @@ constexpr std::uint32_t kOs2Header = 64;
 
 [[noreturn]] void Reject(const std::string& why) { throw EInvalidGraphic("bitmap " + why); }
 
+constexpr std::int64_t kMostRowPixels = std::int64_t{1} << 22;
+
 bool KnownHeaderSize(std::uint32_t size) {
   switch (size) {
     case 12:
@@ -123,6 +125,9 @@ DibHeader ParseDibHeader(const ByteReader& in, DibKind kind) {
   std::int64_t rows = h.topDown ? -d.height : d.height;
   if (kind == DibKind::IconMask) rows /= 2;  // the colour image, then the AND mask
   CheckRasterSize(d.width, rows);
+  // A row is decoded whole: no wider than 16 MB of pixels (a photo's rows are a few
+  // thousand pixels).
+  if (d.width > kMostRowPixels) Reject("has rows of more than 4,194,304 pixels");
   h.width = static_cast<int>(d.width);
   h.height = static_cast<int>(rows);
   h.compression = h.headerSize > kOs2ShortHeader ? in.U32(16) : kBiRgb;

@@ -97,6 +97,10 @@ struct PngHeader {
   bool byRows = false;  // false: the picture must be decoded whole
 };
 
+// The most pixels of a PNG decoded whole (interlaced, 16 bits a sample or gamma to convert):
+// 64 MB of them, far more than any icon.
+constexpr std::uint64_t kMostWholePixels = std::uint64_t{1} << 24;
+
 [[noreturn]] void FailWith(const RowReading& reading) {
   throw EInvalidGraphic(std::string("PNG data is invalid: ") + reading.message);
 }
@@ -145,6 +149,11 @@ class PendingPng final : public PendingRows {
     if (!state_.info) throw EInvalidGraphic("PNG data is invalid: out of memory");
     png_set_read_fn(state_.png, &reading_, ReadBytes);
     ReadHeader(state_.png, state_.info, reading_, header_);
+    // A picture decoded whole holds all its pixels at once, however small it is shown.
+    if (!header_.byRows && std::uint64_t{header_.width} * header_.height > kMostWholePixels) {
+      throw EInvalidGraphic(
+          "PNG: an interlaced or 16-bit picture of more than 16,777,216 pixels");
+    }
     rows_.emplace(Size{static_cast<int>(header_.width), static_cast<int>(header_.height)}, cover,
                   !header_.alpha);
     rows_->Output()->hasAlpha = header_.alpha;

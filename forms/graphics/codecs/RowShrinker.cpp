@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace forms {
 
@@ -23,6 +24,10 @@ namespace {
 constexpr std::int64_t kMaxRowsSummedDown = std::int64_t{1} << 24;
 // A row's weight is at most the output's height, and is multiplied in 16 bits.
 constexpr int kMaxOutputRowsSummedDown = 0xFFFF;
+// Summing columns down keeps 16 bytes for every picture column in each of two output rows:
+// pictures wider than this are averaged across each row first, into sums as wide as the
+// output (a picture one row high and 2^26 pixels wide would otherwise take 2 GB).
+constexpr std::int64_t kMaxColumnsSummedDown = std::int64_t{1} << 19;
 
 // Where the blue, green and red bytes of a pixel (0xAARRGGBB) lie in memory.
 constexpr int kByteOf[3] = {std::endian::native == std::endian::little ? 0 : 3,
@@ -62,7 +67,8 @@ void RowShrinker::PrepareSums() {
   if (Size{out_->width, out_->height} == picture_) {
     copies_ = true;  // the rows are copied as they are
   } else if (opaque_ && picture_.height < kMaxRowsSummedDown &&
-             out_->height <= kMaxOutputRowsSummedDown) {
+             out_->height <= kMaxOutputRowsSummedDown &&
+             picture_.width <= kMaxColumnsSummedDown) {
     PrepareColumns();
   } else {
     rowSums_.resize(static_cast<std::size_t>(out_->width));
@@ -88,8 +94,27 @@ void RowShrinker::AddRow(int y, const std::uint32_t* pixels) {
     ++written_;
     return;
   }
+  if (columns_.empty()) {
+    AddRowPiece(y, 0, pixels, picture_.width);
+    return;
+  }
+  Gather(y, pixels);
+}
+
+void RowShrinker::AddRowPiece(int y, int x, const std::uint32_t* pixels, int count) {
+  if (copies_ || !columns_.empty()) {
+    // Only a shrinker averaging across takes pieces; the others take whole rows.
+    if (x != 0 || count != picture_.width) throw std::logic_error("a row in pieces");
+    AddRow(y, pixels);
+    return;
+  }
+  if (x == 0) std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
+  SumPiece(x, pixels, count);
+  if (x + count >= picture_.width) Gather(y, nullptr);
+}
+
+void RowShrinker::Gather(int y, const std::uint32_t* pixels) {
   const bool summedDown = !columns_.empty();
-  if (!summedDown) SumRow(pixels);
   // The output rows row y reaches into: one, or two where it straddles their edge.
   const std::int64_t h = picture_.height, out = out_->height;
   const int first = static_cast<int>(std::int64_t{y} * out / h);
@@ -122,20 +147,21 @@ void RowShrinker::AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) 
   }
 }
 
-void RowShrinker::SumRow(const std::uint32_t* pixels) {
-  std::fill(rowSums_.begin(), rowSums_.end(), Sum{});
+void RowShrinker::SumPiece(int from, const std::uint32_t* pixels, int count) {
   const std::int64_t w = picture_.width, out = out_->width;
   // Picture pixel x spans [x * out, x * out + out); output pixel o ends at (o + 1) * w. As
   // out <= w, a picture pixel reaches into two output pixels at most.
-  std::size_t o = 0;
-  std::int64_t end = w;
-  for (std::int64_t x = 0, start = 0; x < w; ++x, start += out) {
+  auto o = static_cast<std::size_t>(std::int64_t{from} * out / w);
+  std::int64_t end = (static_cast<std::int64_t>(o) + 1) * w;
+  std::int64_t start = std::int64_t{from} * out;
+  for (std::int64_t x = from; x < std::int64_t{from} + count; ++x, start += out) {
+    const std::uint32_t pixel = pixels[x - from];
     const std::int64_t stop = start + out;
     if (stop <= end) {
-      AddPixel(rowSums_[o], pixels[x], static_cast<std::uint64_t>(out));
+      AddPixel(rowSums_[o], pixel, static_cast<std::uint64_t>(out));
     } else {
-      AddPixel(rowSums_[o], pixels[x], static_cast<std::uint64_t>(end - start));
-      AddPixel(rowSums_[o + 1], pixels[x], static_cast<std::uint64_t>(stop - end));
+      AddPixel(rowSums_[o], pixel, static_cast<std::uint64_t>(end - start));
+      AddPixel(rowSums_[o + 1], pixel, static_cast<std::uint64_t>(stop - end));
     }
     if (stop >= end) {
       ++o;
@@ -210,7 +236,7 @@ void RowShrinker::Write(Gathered& gathered) {
   ++written_;
 }
 
-// Sums the gathered columns across into each output pixel; the same sums as SumRow's and
+// Sums the gathered columns across into each output pixel; the same sums as SumPiece's and
 // AddTo's, added up in another order.
 void RowShrinker::WriteColumns(Gathered& gathered) {
   std::uint32_t* target = &out_->At(0, gathered.row);

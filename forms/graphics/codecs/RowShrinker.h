@@ -41,6 +41,12 @@ class RowShrinker {
   // Row `y` of the picture (counted from the top), `picture.width` pixels. Rows come in order,
   // upwards or downwards; each output row is written once the last of its rows is in.
   void AddRow(int y, const std::uint32_t* pixels);
+  // The same in pieces from the left (`count` pixels from column `x` on), for a row wider than
+  // a decoder should hold: the row is added with its last piece. Only where TakesPieces.
+  void AddRowPiece(int y, int x, const std::uint32_t* pixels, int count);
+  // Whether rows may come in pieces: the picture is shrunk across, each row averaged into
+  // sums as wide as the output.
+  bool TakesPieces() const { return !copies_ && columns_.empty(); }
   // Writes the output rows still being gathered; output rows no picture row reached stay
   // opaque black.
   void Flush();
@@ -80,7 +86,10 @@ class RowShrinker {
   void PrepareSums();
   void PrepareColumns();
   void AddPixel(Sum& sum, std::uint32_t pixel, std::uint64_t weight) const;
-  void SumRow(const std::uint32_t* pixels);
+  void SumPiece(int from, const std::uint32_t* pixels, int count);
+  // Adds row y, summed across already (or, summing columns down, its `pixels`), to the output
+  // rows it reaches into.
+  void Gather(int y, const std::uint32_t* pixels);
   void AddTo(Gathered& gathered, std::uint64_t weight);
   static void AddColumns(Gathered& gathered, const std::uint32_t* pixels, std::uint64_t weight);
   Gathered& Row(int row);

@@ -183,6 +183,13 @@ bool StoredRightToLeft(std::uint16_t orientation) {
          orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
 }
 
+// The most samples a pixel may have, and bytes a stored row may take (16 MB: 5.5 million RGB
+// pixels; a photo's rows take tens of kilobytes).
+constexpr std::uint16_t kMaxSamplesPerPixel = 16;
+constexpr std::uint64_t kMaxStoredRowBytes = std::uint64_t{1} << 24;
+// Pixels of a row converted at once where it is converted in pieces.
+constexpr std::uint32_t kPieceWidth = 1 << 16;
+
 struct ImageEnder {
   void operator()(TIFFRGBAImage* image) const { Tiff()->RGBAImageEnd(image); }
 };
@@ -203,6 +210,15 @@ class PendingTiff final : public PendingRows {
       Fail(log_, "the picture has no size");
     }
     CheckRasterSize(width, height);
+    std::uint16_t samples = 1, bits = 1;
+    tiff.GetField(tif_.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    tiff.GetField(tif_.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    // No picture has more (colour, alpha and a few extra channels): a header claiming 65,535
+    // asks for gigabytes a row.
+    if (samples == 0 || samples > kMaxSamplesPerPixel) {
+      throw EInvalidGraphic("TIFF: unsupported number of samples per pixel");
+    }
+    bitsPerPixel_ = std::uint64_t{samples} * bits;
     char reason[1024] = {};
     if (!tiff.RGBAImageOK(tif_.get(), reason)) {
       throw EInvalidGraphic(std::string("TIFF: ") + reason);
@@ -217,9 +233,13 @@ class PendingTiff final : public PendingRows {
     rows_.emplace(Size{static_cast<int>(width), static_cast<int>(height)}, cover, !hasAlpha_);
     rows_->Output()->hasAlpha = hasAlpha_;
     if (ConvertsRowByRow(tiff, tif_.get(), image_)) {
-      stored_.resize(static_cast<std::size_t>(tiff.ScanlineSize64(tif_.get())));
-      pixels_.resize(width);
+      const auto scanline = static_cast<std::uint64_t>(tiff.ScanlineSize64(tif_.get()));
+      if (scanline > kMaxStoredRowBytes) throw EInvalidGraphic("TIFF: rows too long");
+      stored_.resize(static_cast<std::size_t>(scanline));
       mirrored_ = StoredRightToLeft(image_.orientation);
+      // A row much wider than the screen is converted and averaged a piece at a time.
+      pieces_ = !mirrored_ && width > kPieceWidth && rows_->TakesPieces();
+      pixels_.resize(pieces_ ? kPieceWidth : width);
     } else {
       bandRows_ = BandRows(tiff, tif_.get(), width, height);
       band_.resize(static_cast<std::size_t>(bandRows_) * width);
@@ -244,6 +264,19 @@ class PendingTiff final : public PendingRows {
     const std::uint32_t width = image_.width;
     if (tiff_.ReadScanline(tif_.get(), stored_.data(), next_, 0) < 0) {
       Fail(log_, "the picture data could not be read");
+    }
+    if (pieces_) {
+      for (std::uint32_t x = 0; x < width; x += kPieceWidth) {
+        const std::uint32_t count = std::min(kPieceWidth, width - x);
+        // kPieceWidth is a multiple of 8: every piece starts on a whole byte.
+        std::uint8_t* from = stored_.data() + std::uint64_t{x} * bitsPerPixel_ / 8;
+        image_.put.contig(&image_, pixels_.data(), x, next_, count, 1, 0, 0, from);
+        const std::span<std::uint32_t> piece(pixels_.data(), count);
+        ConvertPixels(piece, hasAlpha_);
+        const int y = static_cast<int>(bottomUp_ ? image_.height - 1 - next_ : next_);
+        rows_->AddRowPiece(y, static_cast<int>(x), piece.data(), static_cast<int>(count));
+      }
+      return;
     }
     image_.put.contig(&image_, pixels_.data(), 0, next_, width, 1, 0, 0, stored_.data());
     if (mirrored_) std::reverse(pixels_.begin(), pixels_.end());
@@ -286,6 +319,8 @@ class PendingTiff final : public PendingRows {
   bool hasAlpha_ = false;
   bool bottomUp_ = false;
   bool mirrored_ = false;
+  bool pieces_ = false;  // rows converted a piece at a time
+  std::uint64_t bitsPerPixel_ = 0;
   std::optional<RowShrinker> rows_;
   std::uint32_t next_ = 0;  // the next stored row
   // Row by row.

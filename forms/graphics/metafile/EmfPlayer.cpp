@@ -63,6 +63,7 @@ std::vector<PointF> FlattenBezier(const std::vector<PointF>& points) {
   constexpr int kSteps = 16;
   std::vector<PointF> out;
   if (points.empty()) return out;
+  out.reserve(1 + (points.size() - 1) / 3 * kSteps);  // a path may hold a million of them
   out.push_back(points[0]);
   for (std::size_t i = 1; i + 2 < points.size(); i += 3) {
     const PointF p0 = points[i - 1], p1 = points[i], p2 = points[i + 1], p3 = points[i + 2];

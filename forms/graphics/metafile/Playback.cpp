@@ -2,11 +2,13 @@
 #include "forms/graphics/metafile/Playback.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <numeric>
 
 #include "forms/Exceptions.h"
+#include "forms/graphics/PolygonSpans.h"
 
 namespace forms::metafile {
 namespace {
@@ -36,9 +38,14 @@ constexpr std::int64_t kPointCost = 16;
 constexpr std::int64_t kTexturedFillFactor = 4;
 // A one-pixel line is drawn pixel by pixel: each costs several of a fill's.
 constexpr std::int64_t kLinePixelCost = 6;
-// A wide outline is made into a shape first, which is then filled once; its cost is bounded
-// by its pixels in the clip, and each point adds a join as wide as the pen.
-constexpr std::int64_t kStrokeAreaFactor = 8;
+// A wide line is drawn a segment at a time, each made into a shape with round ends and
+// filled: a segment costs a call and its pixels, its length times the pen's width and the
+// square of the width its ends and joins cover, as far as the clip lets them show.
+constexpr std::int64_t kWideSegmentCost = 2048;
+// A filled polygon also costs each row its edges cross: the crossings are found and sorted
+// row by row (with a polygon of thousands of edges, far more than its pixels).
+constexpr std::int64_t kEdgeRowCost = 24;
+constexpr std::int64_t kEdgeRowSortCost = 2;
 // Each character is laid out and placed before its pixels are drawn.
 constexpr std::int64_t kGlyphCost = 4096;
 constexpr std::int64_t kGlyphAreaFactor = 6;
@@ -118,23 +125,23 @@ void Playback::ChargeShape(const TRect& box, double outline, std::size_t points)
 void Playback::ChargeOutline(const TRect& box, double length) {
   if (!pen_ || pen_->style == TPenStyle::Clear) return;
   const std::int64_t width = std::max(pen_->width, 1);
-  const double along = length * static_cast<double>(kLinePixelCost + width);
   if (width == 1) {
     // Every pixel of a thin line is drawn, however often it is drawn over.
-    budget_.Charge(static_cast<std::int64_t>(std::min(along, 1e15)));
+    budget_.Charge(static_cast<std::int64_t>(std::min(length * (kLinePixelCost + 1), 1e15)));
     return;
   }
-  const int grow = static_cast<int>(std::min<std::int64_t>(width, 1 << 20));
+  const double pixels = length * static_cast<double>(width) + static_cast<double>(width) * width;
+  const int grow = static_cast<int>(std::min<std::int64_t>(width / 2 + 1, 1 << 20));
   const TRect grown{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow};
-  budget_.Charge(static_cast<std::int64_t>(
-      std::min(along, static_cast<double>(ClippedArea(grown)) * kStrokeAreaFactor)));
+  budget_.Charge(kWideSegmentCost + static_cast<std::int64_t>(std::min(
+                                        pixels, static_cast<double>(ClippedArea(grown)))));
 }
 
 void Playback::ChargeStroke(std::span<const TPoint> points, bool closed) {
   if (points.empty()) return;
   budget_.Charge(kCallCost + kPointCost * static_cast<std::int64_t>(points.size()));
-  // Segment by segment: the shape a wide pen makes of a line overlaps itself wherever the
-  // line turns back, and every layer is filled.
+  // Segment by segment: a wide pen's segments are drawn one by one, and every one is filled
+  // wherever the line turns back over itself.
   for (std::size_t i = 0; i + 1 < points.size() || (closed && i + 1 == points.size()); ++i) {
     const TPoint& p = points[i];
     const TPoint& next = points[(i + 1) % points.size()];
@@ -142,6 +149,15 @@ void Playback::ChargeStroke(std::span<const TPoint> points, bool closed) {
                    std::max(p.y, next.y) + 1},
                   std::hypot(static_cast<double>(next.x) - p.x, static_cast<double>(next.y) - p.y));
   }
+}
+
+void Playback::ChargePolygonFill(std::span<const TPoint> points, std::span<const int> counts) {
+  if (State().brush.style == TBrushStyle::Clear) return;
+  ChargeFill(Bounds(points));
+  const auto edges = static_cast<std::int64_t>(points.size());
+  const std::int64_t perRow = kEdgeRowCost + kEdgeRowSortCost * std::bit_width(
+                                                 static_cast<std::uint64_t>(edges));
+  budget_.Charge(EdgeRows(points, counts, State().clip) * perRow);
 }
 
 TPoint Playback::Device(PointF p) const {
@@ -273,7 +289,7 @@ void Playback::PolyPolygon(std::span<const PointF> points, std::span<const int> 
   UseBackground();
   UseClip();
   const auto device = Device(points);
-  ChargeFill(Bounds(device));
+  ChargePolygonFill(device, counts);
   ChargeStroke(device, true);
   canvas_.PolyPolygon(device, counts, State().fillMode);
 }
@@ -547,8 +563,12 @@ bool Playback::AddToPath(std::vector<TPoint> points, bool closed, bool continues
     path_.points.insert(path_.points.end(), points.begin() + 1, points.end());
     path_.counts.back() += static_cast<int>(points.size()) - 1;
   } else {
-    path_.points.insert(path_.points.end(), points.begin(), points.end());
     path_.counts.push_back(static_cast<int>(points.size()));
+    if (path_.points.empty()) {
+      path_.points = std::move(points);  // no second copy of a figure of a million points
+    } else {
+      path_.points.insert(path_.points.end(), points.begin(), points.end());
+    }
     path_.closed.push_back(false);
   }
   path_.closed.back() = closed;
@@ -587,7 +607,7 @@ void Playback::DrawPath(bool stroke, bool fill) {
       if (pen_ != none) canvas_.SetPen(*(pen_ = none));
     }
     UseBrush();
-    ChargeFill(Bounds(path_.points));
+    ChargePolygonFill(path_.points, path_.counts);
     ChargeStroke(path_.points, true);
     canvas_.PolyPolygon(path_.points, path_.counts, State().fillMode);
   } else if (stroke) {

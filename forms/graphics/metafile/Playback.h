@@ -111,6 +111,8 @@ class Playback {
   void ChargeOutline(const TRect& box, double length);
   void ChargeStroke(std::span<const TPoint> points, bool closed);
   void ChargeFill(const TRect& box);
+  // A polygon's fill: its pixels and the rows its edges cross.
+  void ChargePolygonFill(std::span<const TPoint> points, std::span<const int> counts);
   std::int64_t ClippedArea(TRect box) const;
   // Adds device points to the path; true when a path bracket took them.
   bool AddToPath(std::vector<TPoint> points, bool closed, bool continues);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "forms/graphics/metafile/EmfRecords.h"
@@ -102,6 +103,11 @@ void Bmp(Collection& files) {
   }
   rleHuge.pixels.insert(rleHuge.pixels.end(), {0, 1});
   files.Shown("rleHuge", WriteBmp(rleHuge));
+  // One row of 2^26 pixels: a few runs, then the end of the bitmap.
+  DibSpec rleWide = rleHuge;
+  rleWide.width = 1 << 26;
+  rleWide.height = 1;
+  files.Refused("rleWideRow", WriteBmp(rleWide));
   DibSpec badIndex = SmallDib(8);
   badIndex.palette.resize(2);
   badIndex.colorsUsed = 2;
@@ -131,6 +137,18 @@ void Ico(Collection& files) {
                                  WritePngRgb(kBombSide, kBombSide,
                                              DeflatedZeros(std::uint64_t{kBombSide} *
                                                            (1 + std::uint64_t{kBombSide} * 3))))}));
+  // The same, its rows in the seven passes of an interlaced PNG.
+  std::uint64_t interlacedBytes = 0;
+  for (const auto& [x0, y0, dx, dy] : {std::array{0, 0, 8, 8}, std::array{4, 0, 8, 8},
+                                       std::array{0, 4, 4, 8}, std::array{2, 0, 4, 4},
+                                       std::array{0, 2, 2, 4}, std::array{1, 0, 2, 2},
+                                       std::array{0, 1, 1, 2}}) {
+    const std::uint64_t w = (kBombSide - x0 + dx - 1) / dx, h = (kBombSide - y0 + dy - 1) / dy;
+    interlacedBytes += h * (1 + 3 * w);
+  }
+  files.Refused("pngInterlacedBomb",
+              WriteIco({IcoEntry(0, 32, WritePngRgb(kBombSide, kBombSide,
+                                                    DeflatedZeros(interlacedBytes), true))}));
 }
 
 // The frame header's width and height (65535 x 65535 unless given) set in a small file: a
@@ -162,11 +180,11 @@ void Jpeg(Collection& files) {
   files.Shown("wideBaseline", WithHugeFrame(WriteJpeg(picture), 65000, 1032));
 }
 
-// An 8192 x 8192 RGB picture of zeros in one deflated strip: about 200 KB that inflate to
-// 192 MiB.
-Bytes DeflateBombTiff() {
-  constexpr std::uint32_t kSide = kBombSide;
-  const Bytes strip = DeflatedZeros(std::uint64_t{kSide} * kSide * 3);
+// A TIFF of 8-bit samples whose strips (deflated) are given: `samples` per pixel, `planes`
+// 1 (interleaved) or 2 (one plane after the other), `photometric` 1 (grey) or 2 (RGB).
+Bytes HandMadeTiff(std::uint32_t width, std::uint32_t height, std::uint16_t samples,
+                   std::uint16_t photometric, std::uint16_t planes, std::uint32_t rowsPerStrip,
+                   const std::vector<Bytes>& strips) {
   Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0};
   auto u16 = [&](std::uint32_t v) {
     file.push_back(static_cast<std::uint8_t>(v));
@@ -176,28 +194,50 @@ Bytes DeflateBombTiff() {
     u16(v & 0xFFFF);
     u16(v >> 16);
   };
-  const std::uint32_t entries = 10, samplesAt = 8 + 2 + 12 * entries + 4, dataAt = samplesAt + 6;
+  const auto count = static_cast<std::uint32_t>(strips.size());
+  const std::uint32_t entries = 10, arraysAt = 8 + 2 + 12 * entries + 4;
+  // The strips' offsets and byte counts follow the directory when there are several.
+  const std::uint32_t dataAt = arraysAt + (count > 1 ? 8 * count : 0);
   u16(entries);
-  auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t v) {
+  auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t n, std::uint32_t v) {
     u16(tag);
     u16(type);
-    u32(count);
-    u32(v);
+    u32(n);
+    if (type == 3 && n == 1) {
+      u16(v), u16(0);
+    } else {
+      u32(v);
+    }
   };
-  entry(256, 4, 1, kSide);                                     // width
-  entry(257, 4, 1, kSide);                                     // height
-  entry(258, 3, 3, samplesAt);                                 // 8 bits per sample
-  entry(259, 3, 1, 8);                                         // deflate
-  entry(262, 3, 1, 2);                                         // RGB
-  entry(273, 4, 1, dataAt);                                    // strip offset
-  entry(277, 3, 1, 3);                                         // samples per pixel
-  entry(278, 4, 1, kSide);                                     // rows per strip
-  entry(279, 4, 1, static_cast<std::uint32_t>(strip.size()));  // strip byte count
-  entry(284, 3, 1, 1);                                         // interleaved
+  entry(256, 4, 1, width);
+  entry(257, 4, 1, height);
+  entry(258, 3, 1, 8);  // bits per sample, the same for every sample
+  entry(259, 3, 1, 8);  // deflate
+  entry(262, 3, 1, photometric);
+  entry(273, 4, count, count > 1 ? arraysAt : dataAt);
+  entry(277, 3, 1, samples);
+  entry(278, 4, 1, rowsPerStrip);
+  entry(279, 4, count,
+        count > 1 ? arraysAt + 4 * count : static_cast<std::uint32_t>(strips[0].size()));
+  entry(284, 3, 1, planes);
   u32(0);
-  u16(8), u16(8), u16(8);
-  file.insert(file.end(), strip.begin(), strip.end());
+  std::uint32_t at = dataAt;
+  if (count > 1) {
+    for (const Bytes& strip : strips) {
+      u32(at);
+      at += static_cast<std::uint32_t>(strip.size());
+    }
+    for (const Bytes& strip : strips) u32(static_cast<std::uint32_t>(strip.size()));
+  }
+  for (const Bytes& strip : strips) file.insert(file.end(), strip.begin(), strip.end());
   return file;
+}
+
+// An 8192 x 8192 RGB picture of zeros in one deflated strip: about 200 KB that inflate to
+// 192 MiB.
+Bytes DeflateBombTiff() {
+  return HandMadeTiff(kBombSide, kBombSide, 3, 2, 1, kBombSide,
+                      {DeflatedZeros(std::uint64_t{kBombSide} * kBombSide * 3)});
 }
 
 void Tiff(Collection& files) {
@@ -214,6 +254,15 @@ void Tiff(Collection& files) {
   }
   files.Refused("width", huge);
   files.Shown("deflateBomb", DeflateBombTiff());
+  // One row of 2^26 grey pixels, 65 KB deflated: a stored row of 64 MB.
+  constexpr std::uint32_t kWideRow = std::uint32_t{1} << 26;
+  files.Refused("wideRow", HandMadeTiff(kWideRow, 1, 1, 1, 1, 1, {DeflatedZeros(kWideRow)}));
+  // A row of 2^22 RGB pixels (12 MB), converted and averaged in pieces.
+  constexpr std::uint32_t kLongRow = std::uint32_t{1} << 22;
+  files.Shown("longRow", HandMadeTiff(kLongRow, 2, 3, 2, 1, 2, {DeflatedZeros(kLongRow * 6)}));
+  // 65,535 x 900 pixels of 65,535 samples each, in a few hundred bytes: a row alone would be
+  // 4 GB.
+  files.Refused("samples", HandMadeTiff(0xFFFF, 900, 0xFFFF, 1, 1, 900, {DeflatedZeros(4096)}));
 }
 
 // A 4- or 8-bit run-length bitmap of `side` x `side` pixels whose few bytes paint one run of
@@ -255,6 +304,24 @@ void CostlyWmf(Collection& files) {
   }
   files.Shown("wideEllipses", ellipses.Bytes(box));
   files.Shown("rectangles", rectangles.Bytes(box));
+  // A polygon of 65,535 points (256 KB) drawn with no pen, zigzagging from the top of the
+  // picture to its bottom and back: every row crosses all its edges.
+  const PlaceableHeader large{0, 0, 32767, 32767};
+  Params zigzag = Params().U16(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) zigzag.I16(i / 2).I16(i % 2 ? 32767 : 0);
+  files.Shown("zigzagPolygon", WmfWriter()
+                                   .Record(wmf::kCreatePenIndirect, Params().U16(5).I16(0).I16(0).U32(0))
+                                   .Record(wmf::kSelectObject, Params().U16(0))
+                                   .Record(wmf::kPolygon, zigzag)
+                                   .Bytes(large));
+  // A megabyte of one-unit steps back and forth drawn with a pen about 1,000 pixels wide.
+  WmfWriter steps;
+  steps.Record(wmf::kCreatePenIndirect, Params().U16(0).I16(500).I16(0).U32(0xFF0000))
+      .Record(wmf::kSelectObject, Params().U16(0));
+  Params stepLine = Params().U16(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) stepLine.I16(500 + i % 2).I16(500 + (i / 2) % 2);
+  for (int i = 0; i < 4; ++i) steps.Record(wmf::kPolyline, stepLine);
+  files.Shown("wideSteps", steps.Bytes(PlaceableHeader{0, 0, 1000, 1000}));
 }
 
 void CostlyEmf(Collection& files) {
@@ -268,6 +335,20 @@ void CostlyEmf(Collection& files) {
                   .Record(emf::kSelectObject, Params().U32(1))
                   .Record(emf::kPolyline16, zigzag)
                   .Bytes());
+  // A path of 21,845 Bézier curves zigzagging from the top to the bottom and back, filled:
+  // 350,000 edges once flattened, each crossing every row.
+  Params curves = Params().I32(0).I32(0).I32(32767).I32(32767).U32(0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i) curves.I16(i / 2).I16(i % 2 ? 32767 : 0);
+  test::EmfHeader large;
+  large.bounds[2] = large.bounds[3] = 32767;
+  large.frame[2] = large.frame[3] = 32767 * 2540 / 96;  // 32,768 pixels at 96 per inch
+  files.Shown("zigzagCurves", EmfWriter()
+                                  .Record(emf::kBeginPath, Params())
+                                  .Record(emf::kMoveToEx, Params().I32(0).I32(0))
+                                  .Record(emf::kPolyBezierTo16, curves)
+                                  .Record(emf::kEndPath, Params())
+                                  .Record(emf::kFillPath, Params().I32(0).I32(0).I32(32767).I32(32767))
+                                  .Bytes(large));
   // Bitmaps of 8192 x 8192 pixels in a few bytes each, stretched over the picture: one is
   // shown, three are more than a picture may hold.
   const Bytes dib = RunLengthBomb(8192);
@@ -324,6 +405,14 @@ void Emf(Collection& files) {
 }
 
 }  // namespace
+
+HostilePicture SlowTiff() {
+  // The same 8192 x 8192 zeros as the deflate bomb, its red, green and blue in three planes of
+  // one strip each: libtiff decodes every plane's whole strip again for each band of rows.
+  const Bytes plane = DeflatedZeros(std::uint64_t{kBombSide} * kBombSide);
+  return {"tiff", "tif", "planes",
+          HandMadeTiff(kBombSide, kBombSide, 3, 2, 2, kBombSide, {plane, plane, plane}), false};
+}
 
 std::vector<HostilePicture> HostilePictures() {
   std::vector<HostilePicture> all;

@@ -24,4 +24,9 @@ struct HostilePicture {
 
 std::vector<HostilePicture> HostilePictures();
 
+// A TIFF of 196 KB whose decoding takes tens of seconds and about 200 MB (three planes of one
+// deflated strip each): not bounded yet, a picture that is still decoding when the program
+// is asked to end.
+HostilePicture SlowTiff();
+
 }  // namespace forms::test

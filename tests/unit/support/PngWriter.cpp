@@ -62,16 +62,16 @@ std::vector<std::uint8_t> WritePng(const forms::Raster& raster) {
 
 namespace {
 
-// The signature, a header of an 8-bit picture of `colourType`, not interlaced, one IDAT
-// chunk and the end.
+// The signature, a header of an 8-bit picture of `colourType`, one IDAT chunk and the end.
 std::vector<std::uint8_t> WriteChunks(std::uint32_t width, std::uint32_t height,
                                       std::uint8_t colourType,
-                                      const std::vector<std::uint8_t>& imageData) {
+                                      const std::vector<std::uint8_t>& imageData,
+                                      bool interlaced = false) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   AppendBig32(header, width);
   AppendBig32(header, height);
-  header.insert(header.end(), {8, colourType, 0, 0, 0});
+  header.insert(header.end(), {8, colourType, 0, 0, static_cast<std::uint8_t>(interlaced)});
   AppendChunk(out, "IHDR", header);
   AppendChunk(out, "IDAT", imageData);
   AppendChunk(out, "IEND", {});
@@ -86,9 +86,10 @@ std::vector<std::uint8_t> WritePngHeaderOnly(std::uint32_t width, std::uint32_t 
 }
 
 std::vector<std::uint8_t> WritePngRgb(std::uint32_t width, std::uint32_t height,
-                                      const std::vector<std::uint8_t>& deflated) {
+                                      const std::vector<std::uint8_t>& deflated,
+                                      bool interlaced) {
   constexpr std::uint8_t kRgb = 2;
-  return WriteChunks(width, height, kRgb, deflated);
+  return WriteChunks(width, height, kRgb, deflated, interlaced);
 }
 
 }  // namespace forms::test

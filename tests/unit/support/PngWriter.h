@@ -15,8 +15,10 @@ std::vector<std::uint8_t> WritePng(const forms::Raster& raster);
 // image data is a stub: for checking that a size is refused before any decoding.
 std::vector<std::uint8_t> WritePngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
-// An 8-bit RGB PNG of `width` x `height` whose image data (one IDAT chunk) is `deflated`.
+// An 8-bit RGB PNG of `width` x `height` whose image data (one IDAT chunk) is `deflated`;
+// `interlaced`: its rows come in the seven passes of Adam7.
 std::vector<std::uint8_t> WritePngRgb(std::uint32_t width, std::uint32_t height,
-                                      const std::vector<std::uint8_t>& deflated);
+                                      const std::vector<std::uint8_t>& deflated,
+                                      bool interlaced = false);
 
 }  // namespace forms::test
