@@ -345,37 +345,41 @@ TEST_P(LimitTest, SaysWhatIsMissingOrRuns) {
   LaunchOptions options;
   options.settings = "[Window]\nColor=1\n";
   if (GetParam().picture) {
-    JpegOptions progressive;
+    test::JpegOptions progressive;
     progressive.progressive = true;
-    const auto jpeg = WriteJpeg(4000, 3000, PhotoLike(4000, 3000), progressive);
-    options.files = {{"photo.jpg", std::string(jpeg.begin(), jpeg.end())}};
-    options.settings = "[Window]\nColor=3\nImageFile=photo.jpg\n";
+    const auto jpeg = test::WriteJpeg(4000, 3000, test::PhotoLike(4000, 3000), progressive);
+    const fs::path photo = pictures.path() / "photo.jpg";
+    std::ofstream(photo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    options.settings = "[Window]\nColor=3\nImageFile=" + photo.string() + "\n";
   }
   options.limits = {GetParam().limit};
   ProgramUnderTest app(X(), ORVANTA_PROGRAM, options);
-  Window cover = 0;
-  const bool shown = app.WaitForMainWindow(&cover, 15s);
-  if (!shown) {
+  // Its cover, the error box of a picture it could not load, or its end.
+  Window window = 0;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (app.IsRunning() && std::chrono::steady_clock::now() < until &&
+         !app.WaitForMainWindow(&window, 100ms) && !app.WindowTitled(kErrorTitle)) {
+  }
+  if (!app.IsRunning()) {
     const auto status = app.WaitForExit();
-    ASSERT_TRUE(status.has_value()) << "neither shows a window nor ends\n" << app.Output();
+    ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->exited && status->code == 1) << status->ToString() << "\n"
                                                       << app.Output();
     EXPECT_TRUE(OneLine(app.ErrorOutput()));
     std::cout << GetParam().name << ": ends at once: " << app.ErrorOutput();
     return;
   }
-  // A picture that could not be decoded in the address space left is reported in a box.
-  if (app.WindowTitled(kErrorTitle)) {
-    Window box = 0;
-    ASSERT_TRUE(app.WaitForWindowTitled(kErrorTitle, &box));
-  }
-  app.Terminate();
+  const bool box = app.WindowTitled(kErrorTitle).has_value();
+  ASSERT_TRUE(window != 0 || box) << "neither shows a window nor ends\n" << app.Output();
+  app.Terminate();  // also ends a box that is up
   const auto status = app.WaitForExit();
   ASSERT_TRUE(status.has_value()) << "still running after SIGTERM\n" << app.Output();
   EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
   EXPECT_NE(ReadWholeFile(app.folder() / "orvanta.ini").find("Protect=none"), std::string::npos)
       << "not saved";
-  std::cout << GetParam().name << ": runs, closes and saves\n";
+  std::cout << GetParam().name << ": runs" << (box ? " (its picture's error box up)" : "")
+            << ", closes and saves\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
