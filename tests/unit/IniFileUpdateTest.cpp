@@ -64,14 +64,6 @@ void Save(const fs::path& file, const Values& v = kMine) {
   ini.UpdateFile();
 }
 
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // --- What an update writes ---------------------------------------------------------------
 
 TEST(IniFileUpdateTest, WritesReachTheFileOnlyAtTheUpdate) {
@@ -178,6 +170,14 @@ TEST(IniFileUpdateTest, SecondHolderWaitsForTheFirst) {
 }
 
 #ifndef _WIN32
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
 
 // Runs `body` in a child process; its exit status (-signal when a signal ended it).
 int InChild(const std::function<int()>& body) {
