@@ -33,6 +33,7 @@
 #include "forms/components/Screen.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtHeadStart.h"
+#include "forms/qt/QtQuietStart.h"
 
 namespace forms {
 namespace {
@@ -164,8 +165,12 @@ std::string FatalLine(const QString& message) {
     }
   }
   const std::string text = message.toLocal8Bit().toStdString();
+  if (text.empty()) return "the window system could not start";
   return "the window system cannot go on: " + text.substr(0, text.find('\n'));
 }
+
+// The line for a start that the display's end cut short.
+std::string DisplayGoneDuringStart() { return FatalLine(QString()); }
 
 // The program shows nothing but its windows: Qt's own diagnostics (a missing runtime folder,
 // a font fallback) are not for the user's terminal. A fatal one ends the program as a missing
@@ -173,6 +178,7 @@ std::string FatalLine(const QString& message) {
 // settings are saved first where a close would save them.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type != QtFatalMsg) return;
+  qt::QuietToolkitStart::RestoreErrors();
   std::fprintf(stderr, "orvanta: %s\n", FatalLine(message).c_str());
   std::fflush(stderr);
   const QCoreApplication* core = QCoreApplication::instance();
@@ -233,7 +239,12 @@ void backend::InitializeApplication(const std::string& title) {
   // Qt would abort the process (and leave a core file) when it cannot reach the display.
   if (ShowsOnX11()) qt::RequireDisplay();
   qInstallMessageHandler(QuietMessages);
-  application = std::make_unique<GuardedApplication>(argc, argv);
+  qt::GuardStartAgainstLostDisplay(ShowsOnX11());
+  {
+    const qt::QuietToolkitStart quiet(&DisplayGoneDuringStart);
+    application = std::make_unique<GuardedApplication>(argc, argv);
+  }
+  qt::SilenceBrokenConnectionLines();
   // Registered after everything QApplication set up, so it runs before their clean-up.
   static const bool exitWatched = std::atexit(OnExitDuringRun) == 0;
   (void)exitWatched;
@@ -269,6 +280,7 @@ void backend::SetApplicationIcon(const Raster& icon) {
 }
 
 void backend::RunMessageLoop() {
+  qt::GuardStartAgainstLostDisplay(false);  // the start is over
   RaisePendingException();  // one raised before the loop (by an event sent at once)
   QApplication::exec();
   RaisePendingException();
