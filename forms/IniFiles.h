@@ -9,8 +9,8 @@ namespace forms {
 
 // An INI file addressed by path. Creating the object does not touch the disk; every read
 // opens and parses the file anew, every write rewrites it at once (as a TMemIniFile of that
-// one write), nothing is cached or buffered. Section and key names match without regard to ASCII letter case;
-// spaces around the names given here are ignored. Strings are UTF-8.
+// one write), nothing is cached or buffered. Section and key names match without regard to
+// ASCII letter case; spaces around the names given here are ignored. Strings are UTF-8.
 //
 // Files are read as UTF-8 (with or without byte order mark), UTF-16 with byte order mark, or,
 // when they are not valid UTF-8, as CP932 (the Japanese Windows code page). A write keeps the

@@ -280,7 +280,8 @@ void backend::SetApplicationIcon(const Raster& icon) {
 }
 
 void backend::RunMessageLoop() {
-  qt::GuardStartAgainstLostDisplay(false);  // the start is over
+  // The start is over.
+  qt::GuardStartAgainstLostDisplay(false);
   RaisePendingException();  // one raised before the loop (by an event sent at once)
   QApplication::exec();
   RaisePendingException();

@@ -100,9 +100,9 @@ void GuardStartAgainstLostDisplay(bool on) {
   if (on) {
     const char* display = std::getenv("DISPLAY");
     if (!LocalServerAddress(display, serverAddress)) return;
-    const int length = std::snprintf(lostLine, sizeof lostLine,
-                                     "orvanta: the connection to the X display \"%s\" broke\n",
-                                     display);
+    const int length =
+        std::snprintf(lostLine, sizeof lostLine,
+                      "orvanta: the connection to the X display \"%s\" broke\n", display);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof lostLine) return;
     lostLineLength = static_cast<std::size_t>(length);
   }

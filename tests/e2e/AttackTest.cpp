@@ -176,11 +176,11 @@ TEST_P(TwoCopiesTest, EndingTogetherLeavesOneSaveWhole) {
     EXPECT_TRUE(EndsWithZero(two));
     const std::string result = ReadWholeFile(file);
     first += result == kRunFile;
-    ASSERT_TRUE(result == kRunFile || result == kLaterFile) << "run " << run << ": "
-                                                            << Describe(result);
+    ASSERT_TRUE(result == kRunFile || result == kLaterFile)
+        << "run " << run << ": " << Describe(result);
   }
-  std::cout << kRuns << " runs: " << first << " ended as the first copy's save, "
-            << kRuns - first << " as the second's\n";
+  std::cout << kRuns << " runs: " << first << " ended as the first copy's save, " << kRuns - first
+            << " as the second's\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TwoCopiesTest,
@@ -227,8 +227,8 @@ TEST_P(NoRoomTest, RefusedSaveShowsOneBoxAndKeepsTheOldFile) {
     ASSERT_TRUE(FillFileSystem(folder));
     if (GetParam().fault == NoRoom::kOnePageLeft) {
       const fs::path filler = folder / "filler";
-      fs::resize_file(filler, fs::file_size(filler) - std::min<std::uintmax_t>(
-                                                          fs::file_size(filler), 4096));
+      fs::resize_file(
+          filler, fs::file_size(filler) - std::min<std::uintmax_t>(fs::file_size(filler), 4096));
     }
   }
   app->Terminate();
@@ -273,9 +273,9 @@ TEST_F(StartUpAttackTest, DisplayEndingAtAnyMomentGivesOneLineAndStatusOne) {
     std::this_thread::sleep_for(after);
     server.End();
     const auto status = app.WaitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running after its display ended at "
-                                    << after.count() << " ms\n"
-                                    << app.Output();
+    ASSERT_TRUE(status.has_value())
+        << "still running after its display ended at " << after.count() << " ms\n"
+        << app.Output();
     EXPECT_TRUE(status->exited && status->code == 1)
         << after.count() << " ms: " << status->ToString() << "\n"
         << app.Output();
@@ -309,11 +309,10 @@ TEST_F(StartUpAttackTest, EndRequestInTheFirstMillisecondsEndsWithZero) {
     std::this_thread::sleep_for(after);
     app.Signal(signal);
     const auto status = app.WaitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running after signal " << signal << " at "
-                                    << after.count() << " ms";
+    ASSERT_TRUE(status.has_value())
+        << "still running after signal " << signal << " at " << after.count() << " ms";
     EXPECT_TRUE(status->ExitedWithZero())
-        << "signal " << signal << " at " << after.count() << " ms: " << status->ToString()
-        << "\n"
+        << "signal " << signal << " at " << after.count() << " ms: " << status->ToString() << "\n"
         << app.Output();
     EXPECT_EQ(app.ErrorOutput(), "");
     const std::string file = ReadWholeFile(app.folder() / "orvanta.ini");
@@ -350,7 +349,8 @@ TEST_P(LimitTest, SaysWhatIsMissingOrRuns) {
     const auto jpeg = test::WriteJpeg(4000, 3000, test::PhotoLike(4000, 3000), progressive);
     const fs::path photo = pictures.path() / "photo.jpg";
     std::ofstream(photo, std::ios::binary)
-        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
     options.settings = "[Window]\nColor=3\nImageFile=" + photo.string() + "\n";
   }
   options.limits = {GetParam().limit};
@@ -364,8 +364,7 @@ TEST_P(LimitTest, SaysWhatIsMissingOrRuns) {
   if (!app.IsRunning()) {
     const auto status = app.WaitForExit();
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->exited && status->code == 1) << status->ToString() << "\n"
-                                                      << app.Output();
+    EXPECT_TRUE(status->exited && status->code == 1) << status->ToString() << "\n" << app.Output();
     EXPECT_TRUE(OneLine(app.ErrorOutput()));
     std::cout << GetParam().name << ": ends at once: " << app.ErrorOutput();
     return;

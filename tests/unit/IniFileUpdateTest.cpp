@@ -349,17 +349,16 @@ TEST_P(IniFileUpdateAttackTest, TwoSavesAtOnceLeaveOneWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, IniFileUpdateAttackTest,
-                         ::testing::Values(PathCase{"Replaced", false},
-                                           PathCase{"InPlace", true}),
+                         ::testing::Values(PathCase{"Replaced", false}, PathCase{"InPlace", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A save that does not fit, on a full disk or past the file size limit (ulimit -f, with
 // SIGXFSZ ignored as the program ignores it), is refused and leaves the old file whole.
 struct NoRoomCase {
   const char* name;
-  std::size_t freePages;      // free pages left on a small tmpfs; or
-  long fileSizeLimit;         // a file size limit in bytes (0: none)
-  std::size_t imageChars;     // the picture path's length, to make the new file large
+  std::size_t freePages;   // free pages left on a small tmpfs; or
+  long fileSizeLimit;      // a file size limit in bytes (0: none)
+  std::size_t imageChars;  // the picture path's length, to make the new file large
   bool fits;
   friend void PrintTo(const NoRoomCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -415,14 +414,13 @@ TEST_P(IniFileNoRoomTest, RefusedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(Entries(folder), expected) << "a refused save leaves no file behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, IniFileNoRoomTest,
-    ::testing::Values(NoRoomCase{"DiskFull", 0, 0, 5, false},
-                      NoRoomCase{"OnePageFreeTooSmall", 1, 0, 5000, false},
-                      NoRoomCase{"OnePageFreeEnough", 1, 0, 5, true},
-                      NoRoomCase{"PastTheFileSizeLimit", 0, 1024, 1000, false},
-                      NoRoomCase{"WithinTheFileSizeLimit", 0, 1024, 5, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, IniFileNoRoomTest,
+                         ::testing::Values(NoRoomCase{"DiskFull", 0, 0, 5, false},
+                                           NoRoomCase{"OnePageFreeTooSmall", 1, 0, 5000, false},
+                                           NoRoomCase{"OnePageFreeEnough", 1, 0, 5, true},
+                                           NoRoomCase{"PastTheFileSizeLimit", 0, 1024, 1000, false},
+                                           NoRoomCase{"WithinTheFileSizeLimit", 0, 1024, 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 #endif  // kills, forks, mounts and limits: POSIX systems only
 
