@@ -339,6 +339,11 @@ TEST_P(LimitTest, SaysWhatIsMissingOrRuns) {
   if (GetParam().limit.resource == RLIMIT_AS) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
   }
+  // UBSan's type checks open a pipe to probe memory; with no descriptor left they report the
+  // objects they cannot probe as broken.
+  if (GetParam().limit.resource == RLIMIT_NOFILE && GetParam().limit.value < 10) {
+    GTEST_SKIP() << "the sanitizers' own checks need more open files";
+  }
 #endif
   TempFolder pictures("orvanta-e2e-limit");
   LaunchOptions options;
