@@ -52,6 +52,31 @@ class ReadOnlyFile {
 // EWriteError when the write is refused; the file is then as it was.
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> contents);
 
+// Held by a program while it reads a file, edits it and replaces it, so that two programs
+// saving the same file at once do it one after the other, each from what the other wrote; the
+// file never mixes their saves. It is advisory: only other holders wait. On POSIX systems it
+// is a lock on the file itself (the file a symbolic link leads to), taken again on the new
+// file when another save replaced the old one meanwhile; a file that does not exist yet is
+// not held, and the last of two saves that create it wins whole. On Windows it is a mutex
+// named after the file's full path. A holder that does not let go (a stopped process) is
+// waited for a few seconds only: then the save goes on unheld, and the last replacement wins
+// whole. Never throws.
+class FileUpdateLock {
+ public:
+  explicit FileUpdateLock(const std::string& path);
+  ~FileUpdateLock();
+  FileUpdateLock(const FileUpdateLock&) = delete;
+  FileUpdateLock& operator=(const FileUpdateLock&) = delete;
+
+  // Whether the lock is held: not where no lock was to be had (on POSIX systems, nor where
+  // the file does not exist).
+  bool Held() const { return handle_ != kNone; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;  // the system's handle of what is held
+};
+
 // What tells one version of a file from another: its size, its last write time and, where
 // the system gives one cheaply, its identity on its disk.
 struct FileStamp {

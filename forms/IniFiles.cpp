@@ -18,8 +18,9 @@
 namespace forms {
 namespace {
 
-// Settings files are small; anything larger is not one: reads give defaults, writes refuse.
-constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+// Settings files are small, but one that grew by hand or by a tool to hundreds of megabytes is
+// still read; past this it is no settings file: reads give defaults, writes refuse.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 // The system's read buffer holds 2048 characters, terminator included.
 constexpr std::size_t kMaxValueChars = 2047;
 // Around names and values in the file; names given to the API lose only spaces.
@@ -421,13 +422,38 @@ bool TIniFile::CanHoldValue(std::string_view value) {
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  TMemIniFile single(fileName_);
+  single.WriteString(section, key, value);
+  single.UpdateFile();
+}
+
+TMemIniFile::TMemIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+void TMemIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void TMemIniFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
   const auto sectionName = CheckedName(section, true);
   const auto keyName = CheckedName(key, false);
   CheckValue(value);
-  const IniContents contents = LoadForWriting(fileName_);
-  const Bytes bytes =
-      Render(contents, PlanEdit(contents.text, Find(contents.text, sectionName, keyName),
-                                sectionName, keyName, value));
+  writes_.push_back({std::string(sectionName), std::string(keyName), std::string(value)});
+}
+
+void TMemIniFile::UpdateFile() {
+  if (writes_.empty()) return;
+  // Another program's save of the same file waits until this one has replaced it, and then
+  // starts from what this one wrote.
+  const FileUpdateLock lock(fileName_);
+  IniContents contents = LoadForWriting(fileName_);
+  Bytes bytes;
+  for (const auto& write : writes_) {
+    // Each write starts from the text the one before it made, as if it had been saved.
+    if (&write != &writes_.front()) contents = Decode(bytes);
+    bytes = Render(contents, PlanEdit(contents.text, Find(contents.text, write.section, write.key),
+                                      write.section, write.key, write.value));
+  }
   if (bytes.size() > kMaxFileBytes) {
     throw EIniFileException("\"" + fileName_ + "\" would grow past " +
                             std::to_string(kMaxFileBytes) + " bytes");
@@ -437,6 +463,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   } catch (const Exception& error) {
     throw EIniFileException(error.what());
   }
+  writes_.clear();
 }
 
 }  // namespace forms

@@ -3,20 +3,21 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace forms {
 
 // An INI file addressed by path. Creating the object does not touch the disk; every read
-// opens and parses the file anew, every write rewrites it at once (by ReplaceFileContents:
-// atomically where it can, keeping links, owner and attributes), nothing is cached or
-// buffered. Section and key names match without regard to ASCII letter case;
-// spaces around the names given here are ignored. Strings are UTF-8.
+// opens and parses the file anew, every write rewrites it at once (as a TMemIniFile of that
+// one write), nothing is cached or buffered. Section and key names match without regard to
+// ASCII letter case; spaces around the names given here are ignored. Strings are UTF-8.
 //
 // Files are read as UTF-8 (with or without byte order mark), UTF-16 with byte order mark, or,
 // when they are not valid UTF-8, as CP932 (the Japanese Windows code page). A write keeps the
 // file's encoding and mark; a CP932 file becomes UTF-8 as a whole when the changed line has no
 // CP932 form. New files are UTF-8 without mark, with CRLF line breaks. Files larger than
-// 16 MiB are not read (every key reads as its default) and not written.
+// 1 GiB are no settings file: they are not read (every key reads as its default) and not
+// written.
 class TIniFile {
  public:
   explicit TIniFile(std::string fileName);
@@ -50,6 +51,37 @@ class TIniFile {
 
  private:
   std::string fileName_;
+};
+
+// Writes to an INI file that reach it together, in one replacement of the file. The writes
+// are checked as they are made (they throw as TIniFile's would) and held in memory; nothing
+// touches the disk until UpdateFile. That reads the file as it is then, applies the writes in
+// their order, each as TIniFile's write would, and replaces the file once with the result
+// (by ReplaceFileContents: atomically where it can, keeping links, owner and attributes), so
+// the file is either as it was or holds every write. An update of the same file by another
+// program waits meanwhile (FileUpdateLock). Writes not updated are dropped with the object.
+class TMemIniFile {
+ public:
+  explicit TMemIniFile(std::string fileName);
+
+  const std::string& FileName() const { return fileName_; }
+
+  void WriteInteger(std::string_view section, std::string_view key, int value);
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // Writes every held write to the file at once and forgets them. Throws EIniFileException,
+  // leaving the file as it was and the writes held, when the file cannot take them.
+  void UpdateFile();
+
+ private:
+  struct Write {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+
+  std::string fileName_;
+  std::vector<Write> writes_;
 };
 
 }  // namespace forms

@@ -11,6 +11,8 @@ packages=(
   # xcb: the Qt backend sets a window's first frame as its X background and covers the
   # screen while Qt starts (RandR tells the monitors; SHAPE lets clicks through)
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-shape0-dev
+  # Xlib: Qt's X connection goes through it; the backend replaces its broken-connection handler
+  libx11-dev
   # the Japanese interface font
   fonts-ipafont-gothic
   # tests: GoogleTest, an X server with a window manager, and X client libraries

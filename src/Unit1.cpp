@@ -144,14 +144,17 @@ void TForm1::D1Click(TObject*) {
 void TForm1::C1Click(TObject*) { Form3->ShowSettings(); }
 
 void TForm1::FormCloseQuery(TObject*, bool&) {
-  // The settings dialog's controls are the settings; the cover's own look is not saved.
+  // The settings dialog's controls are the settings; the cover's own look is not saved. The
+  // three values reach the file together, in one replacement of it: a save that fails or is
+  // cut short leaves the old file whole, never one with some of the new values.
   try {
-    TIniFile ini(SettingsFilePath());
+    TMemIniFile ini(SettingsFilePath());
     ini.WriteInteger("Window", "Color", Form3->ComboBox1->ItemIndex());
     ini.WriteString("Window", "ImageFile", Form3->LabeledEdit1->Text());
     if (Form3->RadioButton1->Checked()) ini.WriteString("Protect", "Protect", "none");
     if (Form3->RadioButton2->Checked()) ini.WriteString("Protect", "Protect", "shift");
     if (Form3->RadioButton3->Checked()) ini.WriteString("Protect", "Protect", "mouse");
+    ini.UpdateFile();
   } catch (const std::exception&) {
     ShowMessageBox(TMsgDlgType::mtError, "エラー", kSaveErrorText);
   }

@@ -19,7 +19,10 @@ namespace {
 constexpr std::chrono::milliseconds kMostTimeToEnd{250};
 }  // namespace
 
-TApplication::TApplication() { Application = this; }
+TApplication::TApplication() {
+  Application = this;
+  backend::WatchEndRequests();
+}
 
 TApplication::~TApplication() {
   // The forms and their native windows go before the backend they live in.

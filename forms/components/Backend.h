@@ -21,6 +21,11 @@ class TPopupMenu;
 
 namespace backend {
 
+// From the application object's making, the program's first step: the system's requests to
+// end the program are watched from here on. Until InitializeApplication has the message loop
+// take them, a request ends the program at once with success: nothing exists yet that a
+// close would save. Called again, it does nothing.
+void WatchEndRequests();
 void InitializeApplication(const std::string& title);
 // Releases the backend once every window is gone.
 void FinalizeApplication();

@@ -1,6 +1,7 @@
 // The application object on Qt: QApplication, the message loop, system metrics, the system's
 // end requests (SIGTERM, SIGHUP, SIGINT) turned into a close of the main form, and the end of
 // the display under the program.
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -15,20 +16,25 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
+#include "forms/Exceptions.h"
 #include "forms/components/Application.h"
 #include "forms/components/Backend.h"
 #include "forms/components/Form.h"
 #include "forms/components/Screen.h"
 #include "forms/qt/QtBackend.h"
 #include "forms/qt/QtHeadStart.h"
+#include "forms/qt/QtQuietStart.h"
 
 namespace forms {
 namespace {
@@ -69,19 +75,22 @@ std::unique_ptr<QTranslator> toolkitTranslator;
 std::unique_ptr<QSocketNotifier> terminationNotifier;
 int terminationPipe[2] = {-1, -1};
 
+// Whether the message loop takes end requests yet (the notifier reads the pipe).
+volatile std::sig_atomic_t loopTakesEndRequests = 0;
+
 // The signal handler may only write to a pipe; the loop reads it and asks the application
-// to end, which closes the main form the way the window manager's close button would.
+// to end, which closes the main form the way the window manager's close button would. Before
+// the loop can take it, nothing exists that a close would save, and the program ends at once.
 void OnTerminationSignal(int) {
+  if (!loopTakesEndRequests) ::_exit(0);
   const char byte = 1;
   [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
 }
 
-// SIGTERM (the system or a user ends the program), SIGHUP (its terminal or session closed)
-// and SIGINT (Ctrl+C in the terminal that started it) are requests to end: the program closes
-// and saves its settings. A signal its starter set to be ignored (nohup) stays ignored; other
-// signals keep their usual meaning.
+// The loop's half of the end requests: the pipe watched, and from then on the requests go to
+// the application.
 void WatchTerminationSignals() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0) return;
+  if (terminationPipe[0] < 0) return;  // no pipe to be had: a request still ends the program
   terminationNotifier =
       std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
   QObject::connect(terminationNotifier.get(), &QSocketNotifier::activated, [] {
@@ -90,15 +99,7 @@ void WatchTerminationSignals() {
     [[maybe_unused]] const auto got = ::recv(terminationPipe[0], bytes, sizeof bytes, MSG_DONTWAIT);
     if (Application) Application->HandleEndRequest();
   });
-  struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    struct sigaction previous {};
-    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
-  }
+  loopTakesEndRequests = 1;
 }
 
 // Qt ends the process with exit() when its connection to the X server breaks (the server
@@ -111,6 +112,13 @@ constexpr int kDisplayLostStatus = 1;
 
 void OnExitDuringRun() {
   if (!application) return;  // the program's own end: the backend is gone by then
+  xcb_connection_t* connection = qt::XcbConnection();
+  if (connection && xcb_connection_has_error(connection)) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "orvanta: the connection to the X display \"%s\" broke\n",
+                 display ? display : "");
+    std::fflush(stderr);
+  }
   if (Application) Application->HandleDisplayLost();
   std::_Exit(kDisplayLostStatus);
 }
@@ -154,24 +162,102 @@ void LoadToolkitTranslations() {
   }
 }
 
-// The program shows nothing but its windows: Qt's own diagnostics (a missing runtime folder,
-// a font fallback) are not for the user's terminal. Fatal ones still end the process.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg) {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    std::abort();
+// The one line that says why the toolkit cannot go on: where the X display can no longer be
+// reached (it ended during the start-up), the line the program gives for a missing display;
+// else the first line of the toolkit's own message (a platform plugin that could not load for
+// want of memory).
+std::string FatalLine(const QString& message) {
+  if (ShowsOnX11()) {
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(probe) == 0;
+    xcb_disconnect(probe);
+    const char* display = std::getenv("DISPLAY");
+    if (!reachable) {
+      return std::string("cannot connect to the X display \"") + (display ? display : "") + "\"";
+    }
   }
+  const std::string text = message.toLocal8Bit().toStdString();
+  if (text.empty()) return "the window system could not start";
+  return "the window system cannot go on: " + text.substr(0, text.find('\n'));
+}
+
+// The line for a start that the display's end cut short.
+std::string DisplayGoneDuringStart() { return FatalLine(QString()); }
+
+// The program shows nothing but its windows: Qt's own diagnostics (a missing runtime folder,
+// a font fallback) are not for the user's terminal. A fatal one ends the program as a missing
+// display does, with one line and status 1, not with Qt's abort() and a core file; the
+// settings are saved first where a close would save them.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) return;
+  qt::QuietToolkitStart::RestoreErrors();
+  std::fprintf(stderr, "orvanta: %s\n", FatalLine(message).c_str());
+  std::fflush(stderr);
+  const QCoreApplication* core = QCoreApplication::instance();
+  if (Application && core && QThread::currentThread() == core->thread()) {
+    Application->HandleDisplayLost();
+  }
+  std::_Exit(kDisplayLostStatus);
+}
+
+// The open files the program needs at most: the X connections, the toolkit's event loop and
+// fonts, the picture being decoded and the save's files, with room to spare. Below that (ulimit
+// -n) the toolkit fails in ways it cannot report (a message box that never shows, a save that
+// cannot open its files), so the start-up asks for them first and says what is missing.
+constexpr rlim_t kOpenFilesNeeded = 32;
+
+void RequireOpenFiles() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kOpenFilesNeeded) return;
+  if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kOpenFilesNeeded) {
+    limit.rlim_cur = kOpenFilesNeeded;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
+  }
+  throw Exception("too few open files allowed: " + std::to_string(limit.rlim_max) +
+                  " (ulimit -n), the program needs " + std::to_string(kOpenFilesNeeded));
 }
 
 }  // namespace
 
+// SIGTERM (the system or a user ends the program), SIGHUP (its terminal or session closed)
+// and SIGINT (Ctrl+C in the terminal that started it) are requests to end: the program closes
+// and saves its settings. A signal its starter set to be ignored (nohup) stays ignored; other
+// signals keep their usual meaning.
+void backend::WatchEndRequests() {
+  static bool watched = false;
+  if (std::exchange(watched, true)) return;
+  // A save that meets the file size limit (ulimit -f) fails and says so, instead of the
+  // program being killed half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Without a pipe (no descriptor left) a request still ends the program, without a save.
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0) {
+    terminationPipe[0] = terminationPipe[1] = -1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
 void backend::InitializeApplication(const std::string& title) {
   if (application) return;
+  WatchEndRequests();
+  RequireOpenFiles();
   // Qt would abort the process (and leave a core file) when it cannot reach the display.
   if (ShowsOnX11()) qt::RequireDisplay();
   qInstallMessageHandler(QuietMessages);
   KeepNoToolkitSettings();
-  application = std::make_unique<GuardedApplication>(argc, argv);
+  qt::GuardStartAgainstLostDisplay(ShowsOnX11());
+  {
+    const qt::QuietToolkitStart quiet(&DisplayGoneDuringStart);
+    application = std::make_unique<GuardedApplication>(argc, argv);
+  }
+  qt::SilenceBrokenConnectionLines();
   // Registered after everything QApplication set up, so it runs before their clean-up.
   static const bool exitWatched = std::atexit(OnExitDuringRun) == 0;
   (void)exitWatched;
@@ -207,6 +293,8 @@ void backend::SetApplicationIcon(const Raster& icon) {
 }
 
 void backend::RunMessageLoop() {
+  // The start is over.
+  qt::GuardStartAgainstLostDisplay(false);
   RaisePendingException();  // one raised before the loop (by an event sent at once)
   QApplication::exec();
   RaisePendingException();

@@ -114,6 +114,10 @@ void RaisePendingException() {
 
 }  // namespace win32
 
+// Windows ends a program through its windows' messages (the session's end), which only the
+// message loop receives: there is nothing to watch before it.
+void backend::WatchEndRequests() {}
+
 void backend::InitializeApplication(const std::string& title) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);

@@ -43,12 +43,13 @@ const std::string kBefore = "; kept\r\n[Window]\r\nColor=1\r\n[Protect]\r\nProte
 const std::string kAfter =
     "; kept\r\n[Window]\r\nColor=2\r\nImageFile=b.jpg\r\n[Protect]\r\nProtect=mouse\r\n";
 
-// The save at close: three writes that turn kBefore into kAfter.
+// The save at close: three writes, updated at once, that turn kBefore into kAfter.
 void Save(const fs::path& file) {
-  TIniFile ini(file.string());
+  TMemIniFile ini(file.string());
   ini.WriteInteger("Window", "Color", 2);
   ini.WriteString("Window", "ImageFile", "b.jpg");
   ini.WriteString("Protect", "Protect", "mouse");
+  ini.UpdateFile();
 }
 
 std::set<std::string> Entries(const fs::path& folder) {

@@ -42,7 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
 using test::ReadAll;
 using test::TempFolder;
@@ -225,20 +225,25 @@ TEST_F(IniFileTest, FileThatCannotBeReadGivesDefaults) {
   expectDefaults(Ini(), "a folder in its place");
 }
 
-TEST_F(IniFileTest, OversizedFileReadsAsDefaultsAndRefusesWrites) {
+// A file that grew far past any settings file's size is still read and written; only one
+// past the limit, which no settings file reaches, reads as defaults and refuses writes.
+TEST_F(IniFileTest, LargeFilesAreReadAndOnlyOnesPastTheLimitRefused) {
   const std::string start = "[Window]\r\nColor=5\r\n";
   Given(start);
-  fs::resize_file(File(), kMaxFileBytes);  // the rest is NUL bytes: one line that is no key
-  EXPECT_EQ(Ini().ReadInteger("Window", "Color", 0), 5) << "at the limit";
-  EXPECT_NE(RefusalOf([&] { Ini().WriteString("Window", "ImageFile", "x"); }).find("grow past"),
-            std::string::npos);
+  fs::resize_file(File(), 20 * 1024 * 1024);  // the rest is NUL bytes: one line that is no key
+  EXPECT_EQ(Ini().ReadInteger("Window", "Color", 0), 5) << "20 MiB";
+  Ini().WriteString("Window", "ImageFile", "x");
+  EXPECT_EQ(Ini().ReadString("Window", "ImageFile", ""), "x");
 
   fs::resize_file(File(), kMaxFileBytes + 1);
   EXPECT_EQ(Ini().ReadInteger("Window", "Color", 0), 0) << "past the limit";
   EXPECT_NE(RefusalOf([&] { Ini().WriteInteger("Window", "Color", 1); }).find("larger than"),
             std::string::npos);
   EXPECT_EQ(fs::file_size(File()), kMaxFileBytes + 1);
-  EXPECT_EQ(Contents().substr(0, start.size()), start);
+  std::ifstream head(File(), std::ios::binary);
+  std::string first(start.size(), '\0');
+  head.read(first.data(), static_cast<std::streamsize>(first.size()));
+  EXPECT_EQ(first, start);
 }
 
 // --- Writing ---------------------------------------------------------------------------

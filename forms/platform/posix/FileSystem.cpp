@@ -550,6 +550,38 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   }
 }
 
+FileUpdateLock::FileUpdateLock(const std::string& path) {
+  // Long enough for any save another program is in the middle of; a stopped one is not waited
+  // for.
+  constexpr int kWaitMilliseconds = 5000;
+  constexpr int kPollMilliseconds = 5;
+  for (int waited = 0; waited <= kWaitMilliseconds;) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    // No file yet, or none that can be opened: nothing to hold, the save finds out the rest.
+    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      const timespec pause{0, kPollMilliseconds * 1000000L};
+      ::nanosleep(&pause, nullptr);
+      waited += kPollMilliseconds;
+      continue;
+    }
+    // The file held must still be the one the name gives: a save that ran meanwhile put a new
+    // file in its place, and that one is the one to hold.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
+      handle_ = file.Release();
+      return;
+    }
+    ++waited;
+  }
+}
+
+FileUpdateLock::~FileUpdateLock() {
+  if (handle_ != kNone) ::close(static_cast<int>(handle_));
+}
+
 std::string RunningProgramPath() {
   std::string buffer(4096, '\0');
   for (;;) {

@@ -360,6 +360,43 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   throw EWriteError(Describe("cannot write", path, error));
 }
 
+// Saves of one file hold a mutex of the session named after the file's full path, in capitals
+// (the file system ignores letter case). The name is a hash: a path may hold backslashes,
+// which a mutex's name may not, and may be longer than a name can be.
+FileUpdateLock::FileUpdateLock(const std::string& path) {
+  const std::wstring wide = win32::ToWide(path);
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return;
+  std::wstring full(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return;
+  full.resize(written);
+  ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a over the UTF-16 code units
+  for (const wchar_t unit : full) {
+    hash = (hash ^ static_cast<std::uint16_t>(unit)) * 1099511628211ULL;
+  }
+  std::wstring name = L"Local\\orvanta.save.";
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+  if (!mutex) return;
+  // A mutex its holder left by dying is handed on as abandoned: held all the same.
+  constexpr DWORD kWaitMilliseconds = 5000;
+  const DWORD waited = ::WaitForSingleObject(mutex, kWaitMilliseconds);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    ::CloseHandle(mutex);
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(mutex);
+}
+
+FileUpdateLock::~FileUpdateLock() {
+  if (handle_ == kNone) return;
+  const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  ::ReleaseMutex(mutex);
+  ::CloseHandle(mutex);
+}
+
 std::string RunningProgramPath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {

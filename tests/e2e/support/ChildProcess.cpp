@@ -33,7 +33,8 @@ std::vector<std::string> ChangedEnvironment(const std::vector<EnvironmentChange>
 
 [[noreturn]] void ExecChild(std::vector<char*>& args, std::vector<char*>& environment,
                             const std::filesystem::path& folder, const std::filesystem::path& out,
-                            const std::filesystem::path& err) {
+                            const std::filesystem::path& err,
+                            const std::vector<ResourceLimit>& limits) {
   // Only async-signal-safe calls between fork and exec.
   const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -42,6 +43,14 @@ std::vector<std::string> ChangedEnvironment(const std::vector<EnvironmentChange>
   dup2(null_fd, STDIN_FILENO);
   dup2(out_fd, STDOUT_FILENO);
   dup2(err_fd, STDERR_FILENO);
+  // The program starts with the three standard descriptors only, as from a shell.
+  for (const int fd : {out_fd, err_fd, null_fd}) {
+    if (fd > STDERR_FILENO) close(fd);
+  }
+  for (const auto& limit : limits) {
+    const rlimit value{limit.value, limit.value};
+    if (setrlimit(limit.resource, &value) != 0) _exit(125);
+  }
   execve(args[0], args.data(), environment.data());
   _exit(127);
 }
@@ -57,7 +66,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::filesystem::path& working_folder,
                            const std::filesystem::path& stdout_file,
                            const std::filesystem::path& stderr_file,
-                           const std::vector<EnvironmentChange>& changes) {
+                           const std::vector<EnvironmentChange>& changes,
+                           const std::vector<ResourceLimit>& limits) {
   std::vector<std::string> copies = argv;
   std::vector<char*> args;
   for (auto& arg : copies) args.push_back(arg.data());
@@ -68,7 +78,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   environment.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
-  if (pid_ == 0) ExecChild(args, environment, working_folder, stdout_file, stderr_file);
+  if (pid_ == 0) ExecChild(args, environment, working_folder, stdout_file, stderr_file, limits);
 }
 
 ChildProcess::~ChildProcess() {

@@ -1,6 +1,7 @@
 // A started program: its pid, its output captured to files, and a bounded wait for its end.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -28,6 +29,12 @@ struct EnvironmentChange {
   std::optional<std::string> value;
 };
 
+// A limit the child starts under, as `ulimit` sets it (soft and hard alike).
+struct ResourceLimit {
+  int resource;  // RLIMIT_NOFILE, RLIMIT_AS, RLIMIT_FSIZE
+  rlim_t value;
+};
+
 class ChildProcess {
  public:
   // Runs `argv[0]` (a path) with `argv` in `working_folder`, stdout and stderr to the given
@@ -35,7 +42,8 @@ class ChildProcess {
   // program cannot be started.
   ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder,
                const std::filesystem::path& stdout_file, const std::filesystem::path& stderr_file,
-               const std::vector<EnvironmentChange>& changes = {});
+               const std::vector<EnvironmentChange>& changes = {},
+               const std::vector<ResourceLimit>& limits = {});
   // Kills the process if it is still running and reaps it.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

@@ -65,7 +65,7 @@ ProgramUnderTest::ProgramUnderTest(const XConnection& x, const std::filesystem::
       process_(CommandLine(program, Install(folder_, program, options), options),
                Populated(working_folder_, options.working_folder_files).path(),
                working_folder_.path() / "stdout.txt", working_folder_.path() / "stderr.txt",
-               options.environment) {}
+               options.environment, options.limits) {}
 
 std::string ProgramUnderTest::ErrorOutput() const {
   return ReadWholeFile(working_folder_.path() / "stderr.txt");

@@ -38,6 +38,8 @@ struct LaunchOptions {
   bool copy_program = true;
   // Changes to the environment it starts with (another DISPLAY, or none).
   std::vector<EnvironmentChange> environment;
+  // Limits it starts under (ulimit -n, -v, -f).
+  std::vector<ResourceLimit> limits;
   // The loader a Windows program (a file ending in ".exe") is started through.
   std::string wine_loader = kWine64.loader;
 };
