@@ -13,7 +13,10 @@ namespace forms {
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication() { Application = this; }
+TApplication::TApplication() {
+  Application = this;
+  backend::ChooseDisplay();
+}
 
 TApplication::~TApplication() {
   // The forms and their native windows go before the backend they live in.

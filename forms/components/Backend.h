@@ -21,6 +21,9 @@ class TPopupMenu;
 
 namespace backend {
 
+// Decides where the program's windows show, before anything else of the backend runs (the
+// head start included), from what the system tells; the rest of the backend follows it.
+void ChooseDisplay();
 void InitializeApplication(const std::string& title);
 // Releases the backend once every window is gone.
 void FinalizeApplication();

@@ -114,6 +114,9 @@ void RaisePendingException() {
 
 }  // namespace win32
 
+// Windows has one display: there is nothing to choose.
+void backend::ChooseDisplay() {}
+
 void backend::InitializeApplication(const std::string& title) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
