@@ -38,6 +38,7 @@ constexpr int kCentreTolerance = 40;
 const WaylandSpec kCompositors[] = {
     {"Sway", Compositor::kSway},
     {"KWin", Compositor::kKWin},
+    {"KWinWithoutDecorations", Compositor::kKWin, true},
     {"Mutter", Compositor::kMutter},
     // Headless, Weston has no seat to take input: the cover and the later windows only.
     {"Weston", Compositor::kWeston},
@@ -102,7 +103,7 @@ class CoverOnWaylandTest : public ::testing::TestWithParam<WaylandSpec> {
 };
 
 TEST_P(CoverOnWaylandTest, CoversTheOutputKeepsLaterWindowsBelowAndItsOwnAbove) {
-  WaylandSession session(GetParam().compositor, kWidth, kHeight);
+  WaylandSession session(GetParam(), kWidth, kHeight);
   const XConnection x(session.XDisplay());
   LaunchOptions options;
   options.settings = "[Window]\nColor=1\n[Protect]\nProtect=mouse\n";

@@ -65,8 +65,9 @@ void WriteText(const fs::path& path, const std::string& text, fs::perms perms) {
 
 }  // namespace
 
-WaylandSession::WaylandSession(Compositor compositor, int width, int height)
-    : compositor_(compositor), width_(width), height_(height) {
+WaylandSession::WaylandSession(const WaylandSpec& spec, int width, int height)
+    : compositor_(spec.compositor), width_(width), height_(height) {
+  const Compositor compositor = spec.compositor;
   EnsureXSocketFolder();
   // The compositor's user must reach its runtime folder and configuration here.
   fs::permissions(folder_.path(), fs::perms(0755));
@@ -106,6 +107,12 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height)
             "[autolaunch]\npath=" +
                 (folder_.path() / "report.sh").string() + "\n",
             fs::perms(0644));
+  if (spec.without_decorations) {
+    // A decoration plugin that does not exist: KWin then draws none.
+    fs::create_directories(runtime_ / ".config");
+    WriteText(runtime_ / ".config" / "kwinrc", "[org.kde.kdecoration2]\nlibrary=none\n",
+              fs::perms(0644));
+  }
   if (compositor == Compositor::kKWin) {
     // The installed binary carries a file capability, which a container may forbid to
     // execute; a copy carries none.
@@ -192,6 +199,7 @@ std::vector<std::string> WaylandSession::Command(int width, int height) const {
 std::vector<EnvironmentChange> WaylandSession::CompositorEnvironment() const {
   std::vector<EnvironmentChange> changes{{"XDG_RUNTIME_DIR", runtime_.string()},
                                          {"HOME", runtime_.string()},
+                                         {"XDG_CONFIG_HOME", (runtime_ / ".config").string()},
                                          {"DISPLAY", std::nullopt},
                                          {"WAYLAND_DISPLAY", std::nullopt},
                                          {"XDG_SESSION_TYPE", "wayland"},

@@ -39,6 +39,9 @@ struct OutputPicture {
 struct WaylandSpec {
   const char* name;  // as test names show it
   Compositor compositor;
+  // KWin without its window decorations (no title bars): a frame the window manager sets
+  // up late, which Qt measures wrong.
+  bool without_decorations = false;
   friend void PrintTo(const WaylandSpec& spec, std::ostream* out) { *out << spec.name; }
 };
 
@@ -46,7 +49,7 @@ class WaylandSession {
  public:
   // Starts the compositor on a headless output of `width` x `height` and waits until its
   // XWayland takes clients. Throws when it does not come up.
-  WaylandSession(Compositor compositor, int width, int height);
+  WaylandSession(const WaylandSpec& spec, int width, int height);
   // Stops the compositor with every process of its session.
   ~WaylandSession();
   WaylandSession(const WaylandSession&) = delete;
