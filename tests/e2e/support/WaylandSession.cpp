@@ -58,6 +58,25 @@ void RemoveStaleDisplay(const std::string& display) {
   fs::remove("/tmp/.X11-unix/X" + number, ignored);
 }
 
+// The session's first program: it tells the test what the compositor gave the session, and
+// lets the test's user onto XWayland (its user's alone otherwise). Started by Mutter ("cast"),
+// it also starts PipeWire with its session manager, through which Mutter casts its output, and
+// stays.
+std::string ReportScript(const std::string& user) {
+  return "#!/bin/sh\n"
+         "xhost +si:localuser:" +
+         user + " >/dev/null 2>&1\n" + R"(
+printf '%s\n%s\n%s\n%s\n%s\n' "$DISPLAY" "$WAYLAND_DISPLAY" "$DBUS_SESSION_BUS_ADDRESS" \
+  "$SWAYSOCK" "$XAUTHORITY" > "$XDG_RUNTIME_DIR/session.new"
+mv "$XDG_RUNTIME_DIR/session.new" "$XDG_RUNTIME_DIR/session"
+if [ "$1" = cast ]; then
+  pipewire &
+  wireplumber &
+  exec sleep 86400
+fi
+)";
+}
+
 void WriteText(const fs::path& path, const std::string& text, fs::perms perms) {
   std::ofstream(path) << text;
   fs::permissions(path, perms);
@@ -77,36 +96,16 @@ WaylandSession::WaylandSession(const WaylandSpec& spec, int width, int height)
   if (DropsRoot(compositor) && chown(runtime_.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) {
     throw std::runtime_error("cannot give the runtime folder to the compositor's user");
   }
-  // The session's first program tells the test what the compositor gave it, and lets the
-  // test's user onto XWayland (its own by default).
-  WriteText(folder_.path() / "report.sh",
-            "#!/bin/sh\n"
-            "xhost +si:localuser:" +
-                UserName() +
-                " >/dev/null 2>&1\n"
-                "printf '%s\\n%s\\n%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$WAYLAND_DISPLAY\" "
-                "\"$DBUS_SESSION_BUS_ADDRESS\" \"$SWAYSOCK\" \"$XAUTHORITY\" "
-                "> \"$XDG_RUNTIME_DIR/session.new\"\n"
-                "mv \"$XDG_RUNTIME_DIR/session.new\" \"$XDG_RUNTIME_DIR/session\"\n"
-                // Mutter casts its output through PipeWire, with its session manager.
-                "if [ \"$1\" = cast ]; then pipewire & wireplumber & fi\n"
-                "[ \"$1\" = hold ] || [ \"$1\" = cast ] && exec sleep 86400\n"
-                "exit 0\n",
-            fs::perms(0755));
+  const fs::path report = folder_.path() / "report.sh";
+  WriteText(report, ReportScript(UserName()), fs::perms(0755));
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  WriteText(folder_.path() / "sway.conf",
-            "xwayland enable\n"
-            "output * mode " +
-                size +
-                " bg #336699 solid_color\n"
-                "exec " +
-                (folder_.path() / "report.sh").string() + "\n",
-            fs::perms(0644));
-  WriteText(folder_.path() / "weston.ini",
-            "[shell]\npanel-position=none\nbackground-color=0xff336699\n"
-            "[autolaunch]\npath=" +
-                (folder_.path() / "report.sh").string() + "\n",
-            fs::perms(0644));
+  const std::string sway_config = "xwayland enable\noutput * mode " + size +
+                                  " bg #336699 solid_color\nexec " + report.string() + "\n";
+  WriteText(folder_.path() / "sway.conf", sway_config, fs::perms(0644));
+  const std::string weston_config =
+      "[shell]\npanel-position=none\nbackground-color=0xff336699\n[autolaunch]\npath=" +
+      report.string() + "\n";
+  WriteText(folder_.path() / "weston.ini", weston_config, fs::perms(0644));
   if (spec.without_decorations) {
     // A decoration plugin that does not exist: KWin then draws none.
     fs::create_directories(runtime_ / ".config");
@@ -122,15 +121,15 @@ WaylandSession::WaylandSession(const WaylandSpec& spec, int width, int height)
   for (const std::string& arg : Command(width, height)) argv.push_back(arg);
   process_ = std::make_unique<ChildProcess>(argv, folder_.path(), folder_.path() / "stdout.txt",
                                             folder_.path() / "stderr.txt", CompositorEnvironment());
-  const fs::path report = runtime_ / "session";
+  const fs::path session = runtime_ / "session";
   const bool up =
-      PollUntil(kCompositorTimeout, [&] { return fs::exists(report) || !process_->IsRunning(); });
-  if (!up || !fs::exists(report)) {
+      PollUntil(kCompositorTimeout, [&] { return fs::exists(session) || !process_->IsRunning(); });
+  if (!up || !fs::exists(session)) {
     const std::string log = Log();
     Stop();
     throw std::runtime_error("the compositor did not start its session:\n" + log);
   }
-  std::ifstream in(report);
+  std::ifstream in(session);
   std::getline(in, x_display_);
   std::getline(in, wayland_display_);
   std::getline(in, bus_address_);
