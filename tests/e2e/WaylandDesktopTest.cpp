@@ -164,11 +164,12 @@ TEST_P(CoverOnWaylandTest, CoversTheOutputKeepsLaterWindowsBelowAndItsOwnAbove) 
     PressKey(x, XK_Return);  // OK, the default button
     Window box = 0;
     ASSERT_TRUE(app.WaitForWindowTitled(kWarningTitle, &box));
-    const Rect boxClient = RootGeometry(x, box).value_or(Rect{});
+    // Read again at each look: the compositor may place the box after it shows.
     EXPECT_TRUE(WaitForOutput(
         session,
         [&](const OutputPicture& shot) {
-          return shot.At(boxClient.x + 2, boxClient.y + boxClient.height - 2) == QtButtonFace();
+          const Rect face = RootGeometry(x, box).value_or(Rect{});
+          return shot.At(face.x + 2, face.y + face.height - 2) == QtButtonFace();
         },
         "the message box is not above the cover"));
     ASSERT_TRUE(session.Activate(x, box));
