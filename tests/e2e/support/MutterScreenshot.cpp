@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
               QStringLiteral("PipeWireStreamAdded"), &watcher, SLOT(Added(quint32)));
   const QDBusMessage started = control.call(QStringLiteral("Start"));
   if (started.type() == QDBusMessage::ErrorMessage) return Fail(started.errorMessage());
-  QTimer::singleShot(10000, &watcher.loop, &QEventLoop::quit);
+  // Bounded well within the test's wait for this program, so that a look that fails leaves
+  // time for another.
+  QTimer::singleShot(4000, &watcher.loop, &QEventLoop::quit);
   watcher.loop.exec();
   if (watcher.node == 0) return Fail(QStringLiteral("the cast gave no PipeWire stream"));
   QProcess grab;
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
               QStringLiteral("!"), QStringLiteral("videoconvert"), QStringLiteral("!"),
               QStringLiteral("pngenc"), QStringLiteral("!"), QStringLiteral("filesink"),
               QStringLiteral("location=%1").arg(QString::fromLocal8Bit(argv[4]))});
-  const bool grabbed = grab.waitForFinished(15000) && grab.exitStatus() == QProcess::NormalExit &&
+  const bool grabbed = grab.waitForFinished(8000) && grab.exitStatus() == QProcess::NormalExit &&
                        grab.exitCode() == 0;
   if (!grabbed) grab.kill();
   control.call(QStringLiteral("Stop"));

@@ -63,17 +63,21 @@ void RemoveStaleDisplay(const std::string& display) {
 // it also starts PipeWire with its session manager, through which Mutter casts its output, and
 // stays.
 std::string ReportScript(const std::string& user) {
+  // WirePlumber needs PipeWire up to link the cast to its reader: it starts once PipeWire's socket
+  // is there, and the session is announced after both.
   return "#!/bin/sh\n"
          "xhost +si:localuser:" +
          user + " >/dev/null 2>&1\n" + R"(
+if [ "$1" = cast ]; then
+  pipewire &
+  for i in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
+  wireplumber &
+  sleep 1
+fi
 printf '%s\n%s\n%s\n%s\n%s\n' "$DISPLAY" "$WAYLAND_DISPLAY" "$DBUS_SESSION_BUS_ADDRESS" \
   "$SWAYSOCK" "$XAUTHORITY" > "$XDG_RUNTIME_DIR/session.new"
 mv "$XDG_RUNTIME_DIR/session.new" "$XDG_RUNTIME_DIR/session"
-if [ "$1" = cast ]; then
-  pipewire &
-  wireplumber &
-  exec sleep 86400
-fi
+[ "$1" = cast ] && exec sleep 86400
 )";
 }
 
