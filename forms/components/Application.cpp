@@ -22,6 +22,7 @@ constexpr std::chrono::milliseconds kMostTimeToEnd{250};
 TApplication::TApplication() {
   Application = this;
   backend::WatchEndRequests();
+  backend::ChooseDisplay();
 }
 
 TApplication::~TApplication() {

@@ -26,6 +26,9 @@ namespace backend {
 // take them, a request ends the program at once with success: nothing exists yet that a
 // close would save. Called again, it does nothing.
 void WatchEndRequests();
+// Decides where the program's windows show, before anything else of the backend runs (the
+// head start included), from what the system tells; the rest of the backend follows it.
+void ChooseDisplay();
 void InitializeApplication(const std::string& title);
 // Releases the backend once every window is gone.
 void FinalizeApplication();

@@ -24,7 +24,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "forms/Exceptions.h"
@@ -33,6 +32,7 @@
 #include "forms/components/Form.h"
 #include "forms/components/Screen.h"
 #include "forms/qt/QtBackend.h"
+#include "forms/qt/QtDisplayChoice.h"
 #include "forms/qt/QtHeadStart.h"
 #include "forms/qt/QtQuietStart.h"
 
@@ -41,7 +41,9 @@ namespace {
 
 int argc = 1;
 char programName[] = "orvanta";
-char* argv[] = {programName, nullptr};
+char platformOption[] = "-platform";
+std::string platformName;
+char* argv[] = {programName, nullptr, nullptr, nullptr};
 
 // An exception a handler raised while Qt delivered an event: Qt's frames must not be unwound,
 // so it is kept, the loops are left, and RunMessageLoop raises it again; the first one wins.
@@ -123,13 +125,6 @@ void OnExitDuringRun() {
   std::_Exit(kDisplayLostStatus);
 }
 
-// Whether Qt will show the windows on an X server (its default on Linux), rather than on a
-// platform that was asked for by name (the tests' offscreen one).
-bool ShowsOnX11() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return !platform || !*platform || std::string_view(platform).substr(0, 3) == "xcb";
-}
-
 // The layouts name the Windows Japanese UI font; these machines have the IPA fonts.
 void MapWindowsFonts() {
   QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"),
@@ -167,7 +162,7 @@ void LoadToolkitTranslations() {
 // else the first line of the toolkit's own message (a platform plugin that could not load for
 // want of memory).
 std::string FatalLine(const QString& message) {
-  if (ShowsOnX11()) {
+  if (qt::ChosenDisplay().kind == qt::DisplayKind::kX11) {
     xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(probe) == 0;
     xcb_disconnect(probe);
@@ -248,11 +243,19 @@ void backend::InitializeApplication(const std::string& title) {
   if (application) return;
   WatchEndRequests();
   RequireOpenFiles();
+  const qt::DisplayChoice& display = qt::ChosenDisplay();
+  if (display.kind == qt::DisplayKind::kNone) throw ENoDisplay(display.missing);
   // Qt would abort the process (and leave a core file) when it cannot reach the display.
-  if (ShowsOnX11()) qt::RequireDisplay();
+  if (display.kind == qt::DisplayKind::kX11) qt::RequireDisplay();
+  argc = 1;  // Qt takes its own options out of the arguments: they are laid anew each time
+  if (!display.qtPlatform.empty()) {
+    platformName = display.qtPlatform;
+    argv[argc++] = platformOption;
+    argv[argc++] = platformName.data();
+  }
   qInstallMessageHandler(QuietMessages);
   KeepNoToolkitSettings();
-  qt::GuardStartAgainstLostDisplay(ShowsOnX11());
+  qt::GuardStartAgainstLostDisplay(display.kind == qt::DisplayKind::kX11);
   {
     const qt::QuietToolkitStart quiet(&DisplayGoneDuringStart);
     application = std::make_unique<GuardedApplication>(argc, argv);
@@ -261,7 +264,7 @@ void backend::InitializeApplication(const std::string& title) {
   // Registered after everything QApplication set up, so it runs before their clean-up.
   static const bool exitWatched = std::atexit(OnExitDuringRun) == 0;
   (void)exitWatched;
-  qt::ReleaseEarlyConnection();
+  qt::QtIsUp();
   QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
   // Windows are shown and hidden by the program; hiding the last one must not end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -270,6 +273,8 @@ void backend::InitializeApplication(const std::string& title) {
   MapWindowsFonts();
   WatchTerminationSignals();
 }
+
+void backend::ChooseDisplay() { qt::DecideDisplay(); }
 
 void backend::FinalizeApplication() {
   qt::EndStartingCover();

@@ -68,12 +68,29 @@ void QtFormWidget::contextMenuEvent(QContextMenuEvent* event) {
   form_.HandleContextPopup({at.x(), at.y()}, event->reason() == QContextMenuEvent::Keyboard);
 }
 
+// Where the window manager has not set the frame's extents (yet), Qt measures the frame from the
+// window that holds the program's window, and keeps what it measured. KWin makes that window 1 x 1
+// first and sizes it later: measured then, the frame comes out smaller than nothing (-475 on
+// the right of a dialog 476 wide), and a window centred with it lands with its corner on the
+// centre. A frame below zero is no frame that is known.
+namespace {
+QMargins KnownFrameMargins(const QWindow& window) {
+  const QMargins margins = window.frameMargins();
+  if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) {
+    return {};
+  }
+  return margins;
+}
+}  // namespace
+
 // The frame's size is known only once the window manager has framed the mapped window (a
 // window centred before that comes out too low and to the right by its title bar and borders);
 // by the first paint the window is framed and mapped, and a form that waits for it hears of it.
 void QtFormWidget::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (!form_.WaitsForFrame() || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
+  if (!form_.WaitsForFrame() || !windowHandle() || KnownFrameMargins(*windowHandle()).isNull()) {
+    return;
+  }
   form_.HandleFrameKnown();
 }
 
@@ -179,7 +196,7 @@ void QtWindowPeer::Repaint() { widget_->repaint(); }
 TRect QtWindowPeer::FrameExtents() const {
   if (form_.BorderStyle() == TFormBorderStyle::bsNone) return {};
   widget_->winId();  // the window manager answers for a native window only
-  const QMargins margins = widget_->windowHandle()->frameMargins();
+  const QMargins margins = KnownFrameMargins(*widget_->windowHandle());
   return {margins.left(), margins.top(), margins.right(), margins.bottom()};
 }
 

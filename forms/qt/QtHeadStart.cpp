@@ -3,6 +3,8 @@
 // window of the main form's colour that the server shows over the screen while Qt starts (about
 // 20 ms of a start of 50). The program's first window replaces it.
 //
+// Both are there only where the program shows on X11 (QtDisplayChoice): a starting cover on
+// an X server Qt then does not use would stay over the screen with nothing to remove it.
 // Before Qt is up both go through a connection of their own (a starting cover of a system
 // colour, known only later, goes through Qt's). It stays open until Qt's exists, and while
 // the starting cover it made is up: an X server whose last client leaves resets itself, and
@@ -23,6 +25,7 @@
 #include "forms/Exceptions.h"
 #include "forms/components/HeadStart.h"
 #include "forms/qt/QtBackend.h"
+#include "forms/qt/QtDisplayChoice.h"
 #include "forms/qt/QtMonitors.h"
 
 namespace forms {
@@ -41,6 +44,11 @@ xcb_connection_t* startingCoverConnection = nullptr;  // the early one, or Qt's 
 // How long the starting cover may wait for the main form's window to become viewable; past
 // it the cover goes anyway, so that it can never hide the program's windows for good.
 constexpr auto kStartingCoverLimit = std::chrono::seconds(2);
+// How long it may stay once Qt is up, whatever the program does meanwhile: a start that
+// shows no window in that time (or one whose window never becomes viewable) still loses it.
+constexpr auto kStartingCoverLastChance = std::chrono::seconds(5);
+
+bool ShowsOnX11() { return qt::ChosenDisplay().kind == qt::DisplayKind::kX11; }
 
 xcb_connection_t* EarlyConnection() {
   if (!earlyConnection) {
@@ -137,6 +145,7 @@ class QtHeadStart : public IHeadStart {
 // the screen on one monitor; with several it is their union, a size the application's
 // later metrics do not match, which costs the head start and nothing else.
 Size QtHeadStart::PrimaryScreenPixels() {
+  if (!ShowsOnX11()) return {};
   xcb_connection_t* connection = EarlyConnection();
   const xcb_screen_t* screen = connection ? ScreenOf(connection, earlyScreen) : nullptr;
   if (!screen) return {};
@@ -146,7 +155,7 @@ Size QtHeadStart::PrimaryScreenPixels() {
 // An override-redirect window: the window manager leaves it alone, so the server shows it at
 // once, above every window, in its background colour. It takes no input.
 void QtHeadStart::ShowStartingCover(TColor color) {
-  if (startingCover != XCB_NONE) return;
+  if (startingCover != XCB_NONE || !ShowsOnX11()) return;
   xcb_connection_t* connection = qGuiApp ? qt::XcbConnection() : EarlyConnection();
   const xcb_screen_t* screen =
       connection ? ScreenOf(connection, qGuiApp ? NamedScreen() : earlyScreen) : nullptr;
@@ -181,7 +190,15 @@ IHeadStart* backend::HeadStart() {
 
 namespace qt {
 
-void ReleaseEarlyConnection() {
+void QtIsUp() {
+  if (startingCover != XCB_NONE) {
+    if (!XcbConnection()) {
+      // Qt shows elsewhere: nothing of it would ever take the cover's place.
+      EndStartingCover();
+    } else {
+      QTimer::singleShot(kStartingCoverLastChance, qGuiApp, [] { EndStartingCover(); });
+    }
+  }
   if (startingCover == XCB_NONE) earlyConnection.reset();
 }
 

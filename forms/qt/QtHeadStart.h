@@ -9,8 +9,10 @@ namespace forms::qt {
 // Before Qt starts: makes sure the X display ($DISPLAY) can be reached, on the connection
 // made before Qt's; throws ENoDisplay naming it when it cannot.
 void RequireDisplay();
-// Once Qt's connection exists: closes the early one unless the starting cover is up.
-void ReleaseEarlyConnection();
+// Once Qt is up: closes the early connection unless the starting cover is up, which then
+// goes at once where Qt does not show on that X server, and at the latest a few seconds
+// into the message loop.
+void QtIsUp();
 // Takes the starting cover away: the program's first window is on the screen, or is about
 // to be and must not be hidden (a message box).
 void EndStartingCover();

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <vector>
 
 #include "forms/components/Backend.h"
@@ -78,7 +79,14 @@ void backend::ShowMessageBox(MessageBoxIcon icon, const std::string& title,
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // a plain "OK", as the system's boxes have
-  qt::EndStartingCover();                         // it would stand above the box
+  // A box belongs to the window it answers, the active one. Without an owner it would be a
+  // window of its own: a compositor that shows over a full-screen window only that window's
+  // own dialogs (sway) would keep it hidden under the cover.
+  if (const QWidget* owner = QApplication::activeWindow()) {
+    box.winId();
+    box.windowHandle()->setTransientParent(owner->windowHandle());
+  }
+  qt::EndStartingCover();  // it would stand above the box
   qt::boxesUp.push_back(&box);
   struct Down {
     ~Down() { qt::boxesUp.pop_back(); }

@@ -118,6 +118,9 @@ void RaisePendingException() {
 // message loop receives: there is nothing to watch before it.
 void backend::WatchEndRequests() {}
 
+// Windows has one display: there is nothing to choose.
+void backend::ChooseDisplay() {}
+
 void backend::InitializeApplication(const std::string& title) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/DesktopSession.h"
+#include "support/FirstScreenCover.h"
 #include "support/Input.h"
 #include "support/PopupMenus.h"
 #include "support/PrivateXServer.h"
@@ -47,7 +49,8 @@ struct NoDisplayCase {
   const char* name;
   // The DISPLAY value; none = unset. "{dead}" is a server that has just ended.
   std::optional<std::string> display;
-  const char* named;  // what the line must name
+  const char* named;             // what the line must name
+  bool wayland_session = false;  // in a Wayland session (its socket and session type set)
   friend void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -65,6 +68,10 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   LaunchOptions options;
   options.settings = "[Window]\nColor=1\n";
   options.environment = {{"DISPLAY", display}};
+  if (GetParam().wayland_session) {
+    options.environment.push_back({"WAYLAND_DISPLAY", "wayland-0"});
+    options.environment.push_back({"XDG_SESSION_TYPE", "wayland"});
+  }
   ProgramUnderTest app(X(), ORVANTA_PROGRAM, options);
   const auto status = app.WaitForExit();
   ASSERT_TRUE(status.has_value()) << "still running without a display\n" << app.Output();
@@ -76,13 +83,67 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   EXPECT_EQ(ReadWholeFile(app.folder() / "orvanta.ini"), "[Window]\nColor=1\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
-                         ::testing::Values(NoDisplayCase{"Unset", std::nullopt, "DISPLAY"},
-                                           NoDisplayCase{"Empty", "", "DISPLAY"},
-                                           NoDisplayCase{"DeadServer", "{dead}", ""},
-                                           NoDisplayCase{"NotADisplayName", "no display here",
-                                                         "no display here"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, NoDisplayTest,
+    ::testing::Values(NoDisplayCase{"Unset", std::nullopt, "DISPLAY"},
+                      NoDisplayCase{"Empty", "", "DISPLAY"},
+                      NoDisplayCase{"DeadServer", "{dead}", ""},
+                      NoDisplayCase{"NotADisplayName", "no display here", "no display here"},
+                      // Where it would have to show on Wayland itself.
+                      NoDisplayCase{"WaylandWithoutXWayland", std::nullopt, "XWayland", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// A Wayland session: the program shows on its XWayland (played here by the test's X server;
+// the compositor's socket names nothing), unless the user names another platform, which is
+// then respected and nothing of the program goes to the X server.
+
+class WaylandSessionTest : public DesktopTest {
+ protected:
+  static std::vector<EnvironmentChange> Session() {
+    return {{"WAYLAND_DISPLAY", "orvanta-e2e-no-compositor"}, {"XDG_SESSION_TYPE", "wayland"}};
+  }
+};
+
+TEST_F(WaylandSessionTest, ShowsOnXWaylandAndLeavesNothingOfItsStartOverTheCover) {
+  LaunchOptions options;
+  options.settings = "[Window]\nColor=1\n";
+  options.environment = Session();
+  ProgramUnderTest app(X(), ORVANTA_PROGRAM, options);
+  Window cover = 0;
+  ASSERT_TRUE(app.WaitForMainWindow(&cover)) << app.Output();
+  EXPECT_TRUE(WaitForPixels(X(), UniformPixels(Width(), Height(), kWhite)));
+  EXPECT_TRUE(
+      PollUntil(Millis{5000}, [&] { return ScreenSizedOverrideRedirectWindows(X()).empty(); }))
+      << "the starting cover is still over the cover\n"
+      << DescribeWindows(X());
+  app.Terminate();
+  const auto status = app.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+  EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
+  EXPECT_EQ(app.ErrorOutput(), "");
+}
+
+TEST_F(WaylandSessionTest, APlatformTheUserNamesIsRespectedAndNothingShowsOnX) {
+  LaunchOptions options;
+  options.settings = "[Window]\nColor=1\n";
+  options.environment = Session();
+  options.environment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+  ProgramUnderTest app(X(), ORVANTA_PROGRAM, options);
+  // The start takes a tenth of this: a starting cover drawn on X would be there by then.
+  EXPECT_FALSE(
+      PollUntil(Millis{2000}, [&] { return !ScreenSizedOverrideRedirectWindows(X()).empty(); }))
+      << "a starting cover shows on X\n"
+      << DescribeWindows(X());
+  Window window = 0;
+  EXPECT_FALSE(app.WaitForMainWindow(&window, Millis{0})) << "the cover shows on X";
+  ASSERT_TRUE(app.IsRunning()) << app.Output();
+  app.Terminate();
+  const auto status = app.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+  EXPECT_TRUE(status->ExitedWithZero()) << status->ToString() << "\n" << app.Output();
+  EXPECT_NE(ReadWholeFile(app.folder() / "orvanta.ini").find("Color=1"), std::string::npos);
+}
 
 // ---------------------------------------------------------------------------------------
 // The display ends under the running program, on an X server of the test's own: no crash,

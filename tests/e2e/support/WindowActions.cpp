@@ -63,6 +63,17 @@ void SendDeleteWindow(const XConnection& x, Window window) {
   x.Sync();
 }
 
+::testing::AssertionResult WaitForFocusIn(const XConnection& x, Window window, Millis timeout) {
+  if (PollUntil(timeout, [&] { return FocusIsIn(x, window); })) {
+    return ::testing::AssertionSuccess();
+  }
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x.get(), &focus, &revert);
+  return ::testing::AssertionFailure()
+         << "the keyboard focus is not in window 0x" << std::hex << window << " but on 0x" << focus;
+}
+
 ::testing::AssertionResult ActivateWindow(const XConnection& x, Window window, Millis timeout) {
   XEvent event = MakeClientMessage(x, window, "_NET_ACTIVE_WINDOW");
   event.xclient.data.l[0] = 2;  // source: pager, honoured without focus-stealing checks
@@ -78,9 +89,9 @@ void SendDeleteWindow(const XConnection& x, Window window) {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(x.get(), &focus, &revert);
-    return ::testing::AssertionFailure() << "window 0x" << std::hex << window
-                                         << " is active but the keyboard focus stays on 0x"
-                                         << focus;
+    return ::testing::AssertionFailure()
+           << "window 0x" << std::hex << window << " is active but the keyboard focus stays on 0x"
+           << focus;
   }
   return ::testing::AssertionSuccess();
 }

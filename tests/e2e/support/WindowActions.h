@@ -18,6 +18,9 @@ void SendDeleteWindow(const XConnection& x, Window window);
 // _NET_ACTIVE_WINDOW names it and the keyboard focus is in it. The two differ for a moment:
 // the manager names the window at once, but a client that takes the focus itself
 // (WM_TAKE_FOCUS) moves it later, and keys pressed before then go elsewhere.
+// Polls until the keyboard focus is in `window` (or one of its children).
+::testing::AssertionResult WaitForFocusIn(const XConnection& x, Window window,
+                                          Millis timeout = kWindowTimeout);
 ::testing::AssertionResult ActivateWindow(const XConnection& x, Window window,
                                           Millis timeout = kWindowTimeout);
 
