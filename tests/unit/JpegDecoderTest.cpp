@@ -82,12 +82,20 @@ std::size_t FindSegment(const Bytes& bytes, std::uint8_t marker) {
   return std::string::npos;
 }
 
-// Offset of the last start-of-scan marker: entropy-coded data never holds FF DA.
+// Offsets of the start-of-scan markers, in order: entropy-coded data never holds FF DA.
+std::vector<std::size_t> ScanStarts(const Bytes& bytes) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+    if (bytes[at] == 0xFF && bytes[at + 1] == 0xDA) starts.push_back(at);
+  }
+  return starts;
+}
+
+// Offset of the last start-of-scan marker.
 std::size_t LastScan(const Bytes& bytes) {
-  const Bytes marker = {0xFF, 0xDA};
-  const auto at = std::find_end(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-  if (at == bytes.end()) throw std::logic_error("no scan");
-  return static_cast<std::size_t>(at - bytes.begin());
+  const std::vector<std::size_t> starts = ScanStarts(bytes);
+  if (starts.empty()) throw std::logic_error("no scan");
+  return starts.back();
 }
 
 // The file with the size in its start-of-frame header replaced.
@@ -516,6 +524,78 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"Arithmetic444Cut",
                       Arithmetic(Options(JpegColour::kYCbCr, JpegSampling::k444, true)), true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A progressive file cut short (a download broken off): the scans that arrived cover the whole
+// picture coarsely, and libjpeg smooths the blocks whose later scans are missing, reading the
+// rows of blocks around each, more of them than it asks its memory for near the top. Every
+// subsampling (brightness blocks 1 or 2 across and down, colour blocks held at the scale or at
+// twice it), every cut and every scale gives exactly libjpeg's own pixels.
+struct CutCase {
+  std::string name;
+  JpegOptions options;
+  // Where the file ends: inside scan `scan` (0 the first; negative counts from the last), at
+  // `fraction` of its length (0 at its marker).
+  int scan;
+  double fraction;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class JpegCutProgressiveTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(JpegCutProgressiveTest, EveryScaleGivesLibjpegsOwnPixels) {
+  const CutCase& c = GetParam();
+  constexpr int kWidth = 328, kHeight = 264;
+  Bytes file = test::WriteJpeg(kWidth, kHeight, test::PhotoLike(kWidth, kHeight), c.options);
+  std::vector<std::size_t> ends = ScanStarts(file);
+  ends.push_back(file.size());
+  const int scans = static_cast<int>(ends.size()) - 1;
+  ASSERT_GE(scans, 6);
+  const int scan = c.scan >= 0 ? c.scan : scans + c.scan;
+  file.resize(ends[scan] + static_cast<std::size_t>(
+                               c.fraction * static_cast<double>(ends[scan + 1] - ends[scan])));
+  for (unsigned numerator = 1; numerator <= 8; ++numerator) {
+    const Raster expected = DecodeWithLibjpegAlone(file, numerator);
+    const Raster actual = Decode(file, {expected.width, expected.height});
+    ASSERT_EQ((Size{actual.width, actual.height}), (Size{expected.width, expected.height}))
+        << numerator << "/8";
+    EXPECT_EQ(DifferingPixels(actual, expected, 1, 0), 0) << numerator << "/8";
+  }
+}
+
+std::vector<CutCase> CutCases() {
+  struct Sampling {
+    const char* name;
+    JpegColour colour;
+    JpegSampling sampling;
+  };
+  struct Cut {
+    const char* name;
+    int scan;
+    double fraction;
+  };
+  static const Sampling samplings[] = {{"444", JpegColour::kYCbCr, JpegSampling::k444},
+                                       {"422", JpegColour::kYCbCr, JpegSampling::k422},
+                                       {"440", JpegColour::kYCbCr, JpegSampling::k440},
+                                       {"420", JpegColour::kYCbCr, JpegSampling::k420},
+                                       {"Grey", JpegColour::kGrey, JpegSampling::k444}};
+  static const Cut cuts[] = {{"OnlyDc", 1, 0.0},
+                             {"InFirstAc", 1, 0.5},
+                             {"InSecondAc", 2, 0.3},
+                             {"InARefiningScan", -3, 0.5},
+                             {"InTheLastScan", -1, 0.7}};
+  std::vector<CutCase> cases;
+  for (const Sampling& sampling : samplings) {
+    for (const Cut& cut : cuts) {
+      cases.push_back({std::string(sampling.name) + cut.name,
+                       Options(sampling.colour, sampling.sampling, true), cut.scan, cut.fraction});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegCutProgressiveTest, ::testing::ValuesIn(CutCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(JpegDecoder, RejectsAHugeFrameBeforeAllocating) {
   const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));

@@ -7,6 +7,7 @@
 // error handler, which longjmps: nothing here holds an object with a destructor across it.
 #include "forms/graphics/codecs/JpegCoefficients.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -133,6 +134,9 @@ void RealizeArrays(j_common_ptr info) {
     for (JDIMENSION row = 0; row < array.rowCount; ++row) {
       array.rows[row] = first + static_cast<std::size_t>(row) * array.blocksPerRow;
     }
+    // Past the last row: the last row (or the first block where there are no rows), never an
+    // unset pointer.
+    array.rows[array.rowCount] = array.rowCount > 0 ? array.rows[array.rowCount - 1] : first;
   }
 }
 
@@ -143,9 +147,17 @@ unsigned char* RecordsOfRow(const CoefficientArray& array, JDIMENSION row) {
 // Hands out kept blocks whole: each row asked for is in the window, or read into it in place
 // of the row there, which is written back first if libjpeg may have changed it (unless its
 // memory was given back: it is never read again).
+//
+// libjpeg may read rows past those it asks for: its own manager holds every row, and the block
+// smoothing of a progressive file whose later scans are missing (a download cut short) reads
+// two rows below the current one where, near the top, it asked for only one. So every row the
+// window can hold from the first one asked for on is handed out (they are read once whichever
+// call reads them), and the pointers past the array's end point into the window, never at
+// memory that is not there.
 JBLOCKARRAY HandOutKeptRows(CoefficientArray& array, JDIMENSION firstRow, JDIMENSION rowCount,
                             bool writable) {
-  for (JDIMENSION i = 0; i < rowCount; ++i) {
+  const JDIMENSION reachable = std::min(array.maxAccess, array.rowCount - firstRow);
+  for (JDIMENSION i = 0; i < reachable; ++i) {
     const JDIMENSION row = firstRow + i;
     const JDIMENSION slot = row % array.maxAccess;
     const JBLOCKROW blocks = array.window + std::size_t{slot} * array.blocksPerRow;
@@ -158,8 +170,11 @@ JBLOCKARRAY HandOutKeptRows(CoefficientArray& array, JDIMENSION firstRow, JDIMEN
       array.kept.Load(RecordsOfRow(array, row), array.blocksPerRow, blocks);
       held = {row, false};
     }
-    if (writable) held.changed = true;
+    if (writable && i < rowCount) held.changed = true;
     array.rows[i] = blocks;
+  }
+  for (JDIMENSION i = reachable; i <= array.maxAccess; ++i) {
+    array.rows[i] = i > 0 ? array.rows[i - 1] : array.window;
   }
   return array.rows;
 }

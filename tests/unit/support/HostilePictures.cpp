@@ -148,6 +148,16 @@ Bytes WithHugeFrame(Bytes jpeg, int width = 0xFFFF, int height = 0xFFFF) {
   return jpeg;
 }
 
+// The middle of a JPEG file's second scan (its first AC scan, where it is progressive).
+std::size_t SecondScanMiddle(const Bytes& jpeg) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA) starts.push_back(at);
+  }
+  starts.push_back(jpeg.size());
+  return starts.size() > 2 ? (starts[1] + starts[2]) / 2 : jpeg.size();
+}
+
 void Jpeg(Collection& files) {
   const Raster picture = GradientPicture(40, 24);
   files.Refused("frameSizeProgressive",
@@ -160,6 +170,28 @@ void Jpeg(Collection& files) {
   // Within the pixel limit and no scale brings its height to the screen's: decoded at its own
   // size a row band at a time, averaged into the screen's width (grey where its data ends).
   files.Shown("wideBaseline", WithHugeFrame(WriteJpeg(picture), 65000, 1032));
+  // Progressive files broken off inside their first AC scan, as an interrupted download leaves
+  // them, large enough that the tests' 640 x 480 screen takes them at 3/8 or 2/8, where only part
+  // of each block is kept and libjpeg smooths the blocks whose scans are missing (their data
+  // covers the first blocks; the rest decode grey). Every subsampling whose colour is held at the
+  // brightness's scale: they are shown as far as they decoded.
+  struct Cut {
+    const char* name;
+    JpegColour colour;
+    JpegSampling sampling;
+    int width, height;
+  };
+  for (const Cut& cut :
+       {Cut{"cutProgressive444", JpegColour::kYCbCr, JpegSampling::k444, 1712, 1280},
+        Cut{"cutProgressive422", JpegColour::kYCbCr, JpegSampling::k422, 2560, 1920},
+        Cut{"cutProgressive440", JpegColour::kYCbCr, JpegSampling::k440, 1712, 1280},
+        Cut{"cutProgressiveGrey", JpegColour::kGrey, JpegSampling::k444, 2560, 1920}}) {
+    const Bytes whole = WithHugeFrame(
+        WriteJpeg(GradientPicture(64, 48),
+                  JpegOptions{.colour = cut.colour, .sampling = cut.sampling, .progressive = true}),
+        cut.width, cut.height);
+    files.Shown(cut.name, Truncated(whole, SecondScanMiddle(whole)));
+  }
 }
 
 // An 8192 x 8192 RGB picture of zeros in one deflated strip: about 200 KB that inflate to
