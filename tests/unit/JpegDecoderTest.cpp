@@ -203,8 +203,12 @@ TEST(JpegDecoder, DecodingInStepsRaisesHeaderErrorsAtTheStart) {
   const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
   EXPECT_THROW(DecodeInSteps(Bytes(small.begin(), small.begin() + 20)), EInvalidGraphic);
   EXPECT_THROW(DecodeInSteps(Bytes{'n', 'o', 't'}), EInvalidGraphic);
-  EXPECT_THROW(DecodeInSteps(WithFrameSize(small, 0xC0, 65500, 65500), {100, 100}),
-               EPictureTooLarge);
+  EXPECT_THROW(DecodeInSteps(WithFrameSize(small, 0xC0, 65500, 65500)), EPictureTooLarge);
+  // Its coefficients, held as the full-HD screen's 2/8 reads them, would take 283 MiB.
+  const Bytes progressive =
+      FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k444, true));
+  EXPECT_THROW(DecodeInSteps(WithFrameSize(progressive, 0xC2, 12000, 9000), {1920, 1080}),
+               EInvalidGraphic);
 }
 
 TEST(JpegDecoder, GreyStepsKeepTheirLevels) {
@@ -597,17 +601,27 @@ std::vector<CutCase> CutCases() {
 INSTANTIATE_TEST_SUITE_P(Files, JpegCutProgressiveTest, ::testing::ValuesIn(CutCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(JpegDecoder, RejectsAHugeFrameBeforeAllocating) {
+// A picture's size is limited only by what is held for it: its rows are averaged into a raster
+// of the screen's size as they come. A 65500 x 65500 frame (4.3 gigapixels) decoded at its own
+// size would need a raster beyond the pixel limit, refused before anything is allocated; a
+// 72-megapixel photo shown on a screen decodes at 1/8, grey past its data.
+TEST(JpegDecoder, OnlyARasterBeyondThePixelLimitIsRefused) {
   const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
-  const Bytes huge = WithFrameSize(small, 0xC0, 65500, 65500);
-  EXPECT_THROW(Decode(huge), EPictureTooLarge);
-  // Scaling would make the output small, but the header's size is what counts.
-  EXPECT_THROW(Decode(huge, {100, 100}), EPictureTooLarge);
+  EXPECT_THROW(Decode(WithFrameSize(small, 0xC0, 65500, 65500)), EPictureTooLarge);
+  const Bytes photo = WithFrameSize(small, 0xC0, 9000, 8000);
+  EXPECT_THROW(Decode(photo), EPictureTooLarge);
+  const Raster shown = Decode(photo, {640, 480});
+  ASSERT_EQ((Size{shown.width, shown.height}), (Size{640, 480}));
+  EXPECT_TRUE(Near(shown.At(639, 479), 0x808080, 2));
+  EXPECT_EQ(ReadJpegSize(photo), (Size{9000, 8000}));
 }
 
-// A few hundred bytes declaring a large progressive picture: within the pixel limit, but
-// whether its coefficients fit libjpeg's memory cap decides. Refused ones fail before
-// allocating; a 24-megapixel 4:4:4 photo must still show.
+// A few hundred bytes declaring a large progressive picture: whether its coefficients, held
+// as the full-HD screen's scale reads them, fit libjpeg's memory cap decides. Refused ones fail
+// before allocating. A 24-megapixel 4:4:4 photo (3/8), an 8192 x 8192 4:4:4 one (2/8) and a
+// 108-megapixel 4:2:0 one (2/8, its colour at 4/8, whose blocks are held whole only where
+// everything fits so) show; a 108-megapixel 4:4:4 one and a wide one shown at its own size
+// (no scale brings its height to the screen's) do not.
 struct CoefficientCase {
   const char* name;
   JpegSampling sampling;
@@ -635,9 +649,11 @@ TEST_P(JpegCoefficientLimitTest, RefusesOnlyWhatPassesTheMemoryCap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, JpegCoefficientLimitTest,
-    ::testing::Values(CoefficientCase{"square444", JpegSampling::k444, 8192, 8192, false},
-                      CoefficientCase{"wide420", JpegSampling::k420, 65000, 1032, false},
-                      CoefficientCase{"photo24MP444", JpegSampling::k444, 6000, 4000, true}),
+    ::testing::Values(CoefficientCase{"photo24MP444", JpegSampling::k444, 6000, 4000, true},
+                      CoefficientCase{"square444", JpegSampling::k444, 8192, 8192, true},
+                      CoefficientCase{"phone108MP420", JpegSampling::k420, 12000, 9000, true},
+                      CoefficientCase{"phone108MP444", JpegSampling::k444, 12000, 9000, false},
+                      CoefficientCase{"wide444", JpegSampling::k444, 65000, 1032, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The last scan of a progressive file repeated thousands of times: rejected once the scans

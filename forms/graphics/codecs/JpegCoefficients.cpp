@@ -71,11 +71,17 @@ jvirt_barray_ptr RequestArray(j_common_ptr info, int pool, boolean, JDIMENSION b
   return reinterpret_cast<jvirt_barray_ptr>(&array);
 }
 
+// Which arrays hold their blocks as what the scale reads of them: where that takes at most
+// half a block (elsewhere copying them in and out costs more than it saves), or, for arrays
+// that would not fit the limit so, wherever it takes less than a whole block.
+enum class Keeping { kWhereWorthwhile, kWhereSmaller };
+
 // How the array of the decompressor's component `index` holds its blocks: what the scale
-// the output has been set up for reads of each, where that is worth it. libjpeg requests one
+// the output has been set up for reads of each, where `keeping` says so. libjpeg requests one
 // array per component, in their order.
-void ChooseRecords(j_common_ptr info, int index, CoefficientArray& array) {
+void ChooseRecords(j_common_ptr info, int index, CoefficientArray& array, Keeping keeping) {
   array.recordBytes = sizeof(JBLOCK);
+  array.kept = {};
   if (!info->is_decompressor || array.maxAccess == 0) return;
   const auto& decompressor = *reinterpret_cast<j_decompress_ptr>(info);
   if (ArraysOf(info).count != decompressor.num_components) return;
@@ -85,7 +91,7 @@ void ChooseRecords(j_common_ptr info, int index, CoefficientArray& array) {
 #else
   const KeptCoefficients kept(component.DCT_scaled_size, component.DCT_scaled_size);
 #endif
-  if (!kept.Worthwhile()) return;
+  if (keeping == Keeping::kWhereWorthwhile ? !kept.Worthwhile() : !kept.Smaller()) return;
   array.kept = kept;
   array.recordBytes = kept.RecordBytes();
 }
@@ -96,19 +102,30 @@ std::size_t WindowBytes(const CoefficientArray& array) {
   return std::size_t{array.maxAccess} * array.blocksPerRow * sizeof(JBLOCK);
 }
 
-// All arrays are checked against the limit before the first is allocated.
-void RealizeArrays(j_common_ptr info) {
-  CoefficientArrays& arrays = ArraysOf(info);
-  arrays.realize(info);
+// The memory all arrays take with their blocks held as chosen.
+unsigned long long TotalBytes(const CoefficientArrays& arrays) {
   // A picture's sides are at most 65500 pixels, so no product here overflows.
   unsigned long long total = 0;
   for (int i = 0; i < arrays.count; ++i) {
-    CoefficientArray& array = arrays.arrays[i];
-    if (!array.records) ChooseRecords(info, i, array);
+    const CoefficientArray& array = arrays.arrays[i];
     total +=
         static_cast<unsigned long long>(array.rowCount) * array.blocksPerRow * array.recordBytes +
         WindowBytes(array);
   }
+  return total;
+}
+
+// All arrays are checked against the limit before the first is allocated.
+void RealizeArrays(j_common_ptr info) {
+  CoefficientArrays& arrays = ArraysOf(info);
+  arrays.realize(info);
+  for (const Keeping keeping : {Keeping::kWhereWorthwhile, Keeping::kWhereSmaller}) {
+    for (int i = 0; i < arrays.count; ++i) {
+      if (!arrays.arrays[i].records) ChooseRecords(info, i, arrays.arrays[i], keeping);
+    }
+    if (TotalBytes(arrays) <= arrays.limit) break;
+  }
+  const unsigned long long total = TotalBytes(arrays);
   if (total > arrays.limit) ERREXIT(info, JERR_NO_BACKING_STORE);
   for (int i = 0; i < arrays.count; ++i) {
     CoefficientArray& array = arrays.arrays[i];

@@ -38,6 +38,11 @@ class JpegReader {
     return 8;
   }
 
+  // Sets Info()'s output size for numerator/8.
+  void CalcOutputSize(unsigned numerator) {
+    Check(jpeg::CalcOutputSize(state_.session, numerator));
+  }
+
   void Start(unsigned numerator, J_COLOR_SPACE space) {
     Check(jpeg::Start(state_.session, numerator, space));
     if (Info().output_components != 4) {
@@ -101,14 +106,19 @@ constexpr int kRowsPerStep = 16;
 // started on construction, so every error of the header and the set-up is raised there.
 class JpegRows : public RowDecoder {
  public:
+  // The picture's own size is not limited: its rows are averaged into the raster as they come.
+  // The raster (the cover's size, or the picture's own where there is none) is what must fit
+  // the pixel limit, before libjpeg allocates anything for the picture.
   JpegRows(ByteSource& file, Size cover) : reader_(file) {
     const jpeg_decompress_struct& info = reader_.Info();
-    CheckRasterSize(info.image_width, info.image_height);
     stored_ = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
     cmyk_ = IsCmyk(info);
-    reader_.Start(reader_.ChooseScale(cover), cmyk_ ? JCS_CMYK : kPixelSpace);
+    const unsigned numerator = reader_.ChooseScale(cover);
+    reader_.CalcOutputSize(numerator);
     scaled_ = {static_cast<int>(info.output_width), static_cast<int>(info.output_height)};
     shown_ = ShrunkSize(scaled_, cover);
+    CheckRasterSize(shown_.width, shown_.height);
+    reader_.Start(numerator, cmyk_ ? JCS_CMYK : kPixelSpace);
   }
 
   Size Stored() const { return stored_; }

@@ -22,8 +22,9 @@ namespace forms {
 // truncated image data is not an error: what decodes is shown, the rest comes out grey.
 // Throws EInvalidGraphic for malformed headers, for files beyond the decoder's memory and
 // scan limits (libjpeg's errors never end the process) and for a file that shrinks or fails
-// to read while it is decoded, and EPictureTooLarge when the header's size is above the pixel
-// limit, whatever the scale.
+// to read while it is decoded, and EPictureTooLarge when the raster it is decoded into (the
+// picture's own size without a cover) would be above the pixel limit. The picture itself may be
+// of any size a JPEG file can declare: its rows are averaged into the raster as they come.
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
 
 // The same decoding on a helper thread (RasterDecoding), so the first rows can be drawn while

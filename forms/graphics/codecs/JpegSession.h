@@ -23,12 +23,13 @@ namespace forms::jpeg {
 // progressive or multi-scan file (kept in large buffers), which it must hold for the whole
 // picture before the first row comes out. Shown at its own size, a block takes 128 bytes; shown
 // at a reduced scale, only what that scale reads of it (10 bytes at 1/8, 26 at 3/8, 58 at 2/8 and
-// 5/8; see KeptCoefficients). 160 MiB: a 24-megapixel 4:4:4 photo held whole needs about
-// 138 MiB (28 MiB at the 3/8 a full-HD screen takes), a 4:2:0 photo held whole about 3 bytes per
-// pixel, so 4:2:0 photos up to about 55 megapixels fit at any scale. A file asking for more fails
-// ("Backing store not supported") before anything is allocated; with the screen-sized raster
-// beside them, a progressive picture costs at most this plus a few tens of megabytes.
-inline constexpr long kMaxMemory = 160L * 1024 * 1024;
+// 5/8, 106 at 4/8 where the arrays would not fit otherwise; see KeptCoefficients). 192 MiB: with
+// the toolkit and the screen-sized raster beside them, a progressive picture costs at most about
+// 240 MB. On a full-HD screen, a 24-megapixel 4:4:4 photo (3/8) takes 29 MiB, an 8192 x 8192
+// 4:4:4 one (2/8) 176 MiB, a 108-megapixel 4:2:0 one (2/8, its colour at 4/8) 182 MiB and a
+// 200-megapixel 4:2:0 one (1/8) 120 MiB; a 108-megapixel 4:4:4 one would need 283 MiB. A file
+// asking for more fails ("Backing store not supported") before anything is allocated.
+inline constexpr long kMaxMemory = 192L * 1024 * 1024;
 
 // Limits on the scans of a progressive (or multi-scan) file. Each scan walks every block of
 // its components again, even when it carries next to no data, so a hostile file with

@@ -54,7 +54,6 @@ RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
 
 RowShrinker::RowShrinker(Size picture, bool opaque, Raster& target)
     : picture_(picture), opaque_(opaque), out_(&target) {
-  CheckRasterSize(picture.width, picture.height);
   PrepareSums();
 }
 
