@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -18,6 +20,8 @@
 #include "forms/graphics/codecs/JpegDecoder.h"
 #include "forms/graphics/codecs/JpegSession.h"
 #include "support/JpegWriter.h"
+#include "support/StepGate.h"
+#include "support/WatchedBytes.h"
 
 namespace forms {
 namespace {
@@ -348,6 +352,31 @@ TEST(JpegDecoder, AFileThatShrinksOrFailsWhileReadIsAnErrorOrShowsWhatDecoded) {
     EXPECT_TRUE(Near(raster.At(8, 8), test::PhotoLike(1024, 1024)(8, 8), 24));
     EXPECT_EQ(raster.At(512, 1023), kUndecodedPixel);
   }
+}
+
+// A progressive file's scans are all read before its first row, which takes as long as its
+// entropy decoding (seconds for a large file, longer from a slow disk): they are read on the
+// decoding's thread, and the set-up reads no more than the header, whose window on the file is
+// the first read. Let through, the rest gives the pixels of one decoding.
+TEST(JpegDecoder, AProgressiveFilesScansAreReadWhereItsRowsAreDecoded) {
+  constexpr int kSide = 1024;
+  const Bytes file = test::WriteJpeg(kSide, kSide, test::PhotoLike(kSide, kSide),
+                                     Options(JpegColour::kYCbCr, JpegSampling::k444, true));
+  ASSERT_GT(file.size(), 4 * jpeg::kInputBytes);
+  auto gate = std::make_shared<test::StepGate>();
+  gate->Allow(1);
+  auto starting = std::async(std::launch::async, [&] {
+    return StartJpegDecoding(
+        std::make_unique<test::WatchedBytes>(file, [gate](std::size_t) { gate->TakeNext(); }),
+        {kSide / 3, kSide / 3});
+  });
+  const bool setUpAlone = starting.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(setUpAlone) << "the set-up waited for the scans";
+  EXPECT_EQ(gate->Taken(), 1);
+  gate->Allow(1 << 30);
+  const DecodedRaster started = starting.get();
+  started.decoding->WaitUntilDecoded();
+  EXPECT_TRUE(started.raster->pixels == Decode(file, {kSide / 3, kSide / 3}).pixels);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -50,6 +50,8 @@ class JpegReader {
     }
   }
 
+  void ReadScans() { Check(jpeg::ReadScans(state_.session)); }
+
   // Reads the rows from the next one up to `endRow` into `rows`, `width` pixels each, the next
   // row first.
   void ReadRows(std::uint32_t* rows, int width, int endRow) {
@@ -103,7 +105,8 @@ constexpr int kRowsPerStep = 16;
 
 // One JPEG file's rows, decoded a few at a time and, where the scale leaves them larger than
 // the cover, averaged into a raster of the cover's size. The header is read and libjpeg
-// started on construction, so every error of the header and the set-up is raised there.
+// set up on construction, so every error of the header and the set-up is raised there; a
+// progressive file's scans are read with the first rows.
 class JpegRows : public RowDecoder {
  public:
   // The picture's own size is not limited: its rows are averaged into the raster as they come.
@@ -127,6 +130,12 @@ class JpegRows : public RowDecoder {
   Raster MakeOutput() const { return MakeRasterToOverwrite(shown_.width, shown_.height); }
 
   int DecodeRows(Raster& raster, int firstRow) override {
+    // A progressive file's scans are read before its first row, on the thread that decodes the
+    // rows: a large file, or one on a slow disk, does not hold back the set-up.
+    if (!scansRead_) {
+      reader_.ReadScans();
+      scansRead_ = true;
+    }
     if (shown_ == scaled_) {
       const int endRow = std::min(firstRow + kRowsPerStep, raster.height);
       ReadBand(&raster.At(0, firstRow), endRow);
@@ -168,6 +177,7 @@ class JpegRows : public RowDecoder {
   Size scaled_;  // the size libjpeg decodes at
   Size shown_;   // the size of the raster
   bool cmyk_ = false;
+  bool scansRead_ = false;
   std::optional<RowShrinker> shrinker_;  // made on the first rows, writing into their raster
   std::vector<std::uint32_t> band_;      // the scaled rows being averaged
 };

@@ -74,8 +74,16 @@ bool Open(Session& session, ByteSource& file);
 // info.output_width/output_height.
 bool CalcOutputSize(Session& session, unsigned numerator);
 
-// Starts decompression at numerator/8 scale into `space` (4 bytes per pixel).
+// Starts decompression at numerator/8 scale into `space` (4 bytes per pixel): sets up libjpeg
+// and allocates what it holds for the picture (the coefficient arrays of a progressive or
+// multi-scan file, whose limit is checked here), without reading the image data.
 bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space);
+
+// Reads a progressive or multi-scan file's scans, all of them (the picture is not shown scan
+// by scan), and sets up the output; nothing for a single-scan file. Must come between Start
+// and the first ReadRows: it takes as long as the file's entropy decoding, so it runs where
+// the rows are decoded, not where the picture is set up.
+bool ReadScans(Session& session);
 
 // Reads the rows from the next one up to (not including) `endRow` into `pixels`, the next row
 // first, the rows `stride` bytes apart. Rows the data does not cover come out
