@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <csetjmp>
@@ -12,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/Exceptions.h"
@@ -377,6 +379,36 @@ TEST(JpegDecoder, AProgressiveFilesScansAreReadWhereItsRowsAreDecoded) {
   const DecodedRaster started = starting.get();
   started.decoding->WaitUntilDecoded();
   EXPECT_TRUE(started.raster->pixels == Decode(file, {kSide / 3, kSide / 3}).pixels);
+}
+
+// A picture dropped while its scans are still being read (a close, another picture chosen)
+// stops the reading soon instead of waiting for the rest of the file: here each read of the
+// file takes a few milliseconds, as from a slow disk, and the picture is dropped once the
+// scans are being read.
+TEST(JpegDecoder, ADroppedProgressiveFileStopsReadingItsScans) {
+  constexpr int kSide = 2048;
+  JpegOptions options = Options(JpegColour::kYCbCr, JpegSampling::k444, true);
+  options.quality = 100;
+  const Bytes file = test::WriteJpeg(kSide, kSide, test::PhotoLike(kSide, kSide), options);
+  const std::size_t reads = file.size() / jpeg::kInputBytes;
+  ASSERT_GT(reads, 40u);
+  auto taken = std::make_shared<std::atomic<std::size_t>>(0);
+  {
+    const DecodedRaster started =
+        StartJpegDecoding(std::make_unique<test::WatchedBytes>(file,
+                                                               [taken](std::size_t) {
+                                                                 ++*taken;
+                                                                 std::this_thread::sleep_for(
+                                                                     std::chrono::milliseconds(5));
+                                                               }),
+                          {kSide / 3, kSide / 3});
+    // Dropped once the scans are being read.
+    for (int wait = 0; taken->load() < 3 && wait < 1000; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(taken->load(), 3u);
+  }
+  EXPECT_LT(taken->load(), reads / 2) << "of " << reads << " reads";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "forms/graphics/codecs/JpegDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ class JpegReader {
   }
 
   void ReadScans() { Check(jpeg::ReadScans(state_.session)); }
+
+  // Ends ReadScans soon; may be called from any thread.
+  void Stop() { state_.session.stopRequested.store(true, std::memory_order_relaxed); }
 
   // Reads the rows from the next one up to `endRow` into `rows`, `width` pixels each, the next
   // row first.
@@ -129,6 +133,8 @@ class JpegRows : public RowDecoder {
   // The picture to decode into, at the size it is shown at, its pixels not yet written.
   Raster MakeOutput() const { return MakeRasterToOverwrite(shown_.width, shown_.height); }
 
+  void Stop() override { reader_.Stop(); }
+
   int DecodeRows(Raster& raster, int firstRow) override {
     // A progressive file's scans are read before its first row, on the thread that decodes the
     // rows: a large file, or one on a slow disk, does not hold back the set-up.
@@ -191,6 +197,7 @@ class OwnedJpegRows final : public RowDecoder {
   int DecodeRows(Raster& raster, int firstRow) override {
     return rows_.DecodeRows(raster, firstRow);
   }
+  void Stop() override { rows_.Stop(); }
 
  private:
   std::unique_ptr<ByteSource> file_;  // first: the rows read from it

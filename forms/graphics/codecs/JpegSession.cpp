@@ -172,6 +172,9 @@ bool ReadScans(Session& session) {
   if (!info.buffered_image) return true;
   // As jpeg_start_decompress reads them when not buffered, its progress monitor counting them.
   for (;;) {
+    if (session.stopRequested.load(std::memory_order_relaxed)) {
+      Abort(session, "the decoding was stopped");
+    }
     MonitorProgress(reinterpret_cast<j_common_ptr>(&info));
     const int status = jpeg_consume_input(&info);
     if (status == JPEG_REACHED_EOI) break;

@@ -1,6 +1,7 @@
 // The C-style layer around libjpeg's decompressor: every setjmp/longjmp lives behind it.
 #pragma once
 
+#include <atomic>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +61,8 @@ struct Session {
   std::uint64_t fileOffset;         // the next byte of it to hand over
   jpeg_source_mgr input;
   JOCTET inputBuffer[kInputBytes];
-  CoefficientArrays coefficients;  // a progressive or multi-scan file's, in large buffers
+  CoefficientArrays coefficients;   // a progressive or multi-scan file's, in large buffers
+  std::atomic<bool> stopRequested;  // set from another thread: ReadScans ends early
 };
 
 // Each step returns false when libjpeg raised an error; `session.message` then says why.
@@ -82,7 +84,8 @@ bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space);
 // Reads a progressive or multi-scan file's scans, all of them (the picture is not shown scan
 // by scan), and sets up the output; nothing for a single-scan file. Must come between Start
 // and the first ReadRows: it takes as long as the file's entropy decoding, so it runs where
-// the rows are decoded, not where the picture is set up.
+// the rows are decoded, not where the picture is set up. Fails soon after stopRequested is
+// set (from any thread).
 bool ReadScans(Session& session);
 
 // Reads the rows from the next one up to (not including) `endRow` into `pixels`, the next row
