@@ -11,8 +11,8 @@
 
 namespace {
 
-// 16 megapixels.
-constexpr long long kLargestPixels = 1LL << 24;
+// 2 megapixels: all a fuzz-sized file needs to reach every scale with the cover chosen.
+constexpr long long kLargestPixels = 1LL << 21;
 
 }  // namespace
 
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Expect(stored.width > 0 && stored.height > 0, "a JPEG header gives a positive size");
   // Larger pictures (a header can declare 4.3 gigapixels) run the same code for longer: under
-  // the sanitizers and the coverage counters, seconds for each input. The unit tests and the
-  // hostile corpus decode them.
+  // the sanitizers and the coverage counters, seconds for each input (3 s for 3 megapixels on a
+  // busy machine). The unit tests and the hostile corpus decode them.
   if (static_cast<long long>(stored.width) * stored.height > kLargestPixels) return 0;
   const forms::Size cover = forms::fuzz::JpegCover(control, stored);
   forms::fuzz::DecodeChecked(
