@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "JpegCover.h"
 #include "forms/graphics/Raster.h"
 #include "support/BmpWriter.h"
 #include "support/HostilePictures.h"
@@ -86,26 +88,68 @@ void IcoSeeds(const Corpus& corpus) {
   corpus.Add("opaquePng", WriteIco({IcoEntry(0, 24, WritePng(GradientPicture(9, 7)))}));
 }
 
+// JPEG seeds are decoded for a cover of their own size (the first two bytes; JpegCover.h)
+// unless they say otherwise.
+void AddJpeg(const Corpus& corpus, const std::string& name, const Bytes& file, int across = 8,
+             int down = 8) {
+  corpus.Add(name, fuzz::JpegInput(across, down, file));
+}
+
+// Offsets of the start-of-scan markers, and the file's end after them.
+std::vector<std::size_t> ScanEnds(const Bytes& file) {
+  std::vector<std::size_t> ends;
+  for (std::size_t at = 0; at + 1 < file.size(); ++at) {
+    if (file[at] == 0xFF && file[at + 1] == 0xDA) ends.push_back(at);
+  }
+  ends.push_back(file.size());
+  return ends;
+}
+
 void JpegSeeds(const Corpus& corpus) {
   const Raster picture = GradientPicture(40, 24);
   JpegOptions options;
-  corpus.Add("baseline420", WriteJpeg(picture, options));
+  AddJpeg(corpus, "baseline420", WriteJpeg(picture, options));
   options.sampling = JpegSampling::k444;
   options.progressive = true;
-  corpus.Add("progressive444", WriteJpeg(picture, options));
+  AddJpeg(corpus, "progressive444", WriteJpeg(picture, options));
   for (const auto& [name, colour] : {std::pair{"grey", JpegColour::kGrey},
                                      {"rgb", JpegColour::kRgb},
                                      {"cmyk", JpegColour::kCmyk},
                                      {"ycck", JpegColour::kYcck}}) {
     JpegOptions o;
     o.colour = colour;
-    corpus.Add(name, WriteJpeg(picture, o));
+    AddJpeg(corpus, name, WriteJpeg(picture, o));
   }
   // Larger than the screen, so that the decoder scales.
   JpegOptions rough;
   rough.colour = JpegColour::kGrey;
   rough.quality = 5;
-  corpus.Add("scaled", WriteJpeg(2400, 1400, PhotoLike(2400, 1400), rough));
+  AddJpeg(corpus, "scaled", WriteJpeg(2400, 1400, PhotoLike(2400, 1400), rough));
+  // Progressive files cut short, as a broken download leaves them: halfway through each scan,
+  // shown at the reduced scales, where the kept coefficients are smoothed for the missing scans.
+  for (const auto& [name, colour, sampling] :
+       {std::tuple{"444", JpegColour::kYCbCr, JpegSampling::k444},
+        {"422", JpegColour::kYCbCr, JpegSampling::k422},
+        {"440", JpegColour::kYCbCr, JpegSampling::k440},
+        {"420", JpegColour::kYCbCr, JpegSampling::k420},
+        {"grey", JpegColour::kGrey, JpegSampling::k444}}) {
+    JpegOptions o;
+    o.colour = colour;
+    o.sampling = sampling;
+    o.progressive = true;
+    const Bytes whole = WriteJpeg(72, 56, PhotoLike(72, 56), o);
+    const std::vector<std::size_t> ends = ScanEnds(whole);
+    for (std::size_t scan = 0; scan + 1 < ends.size(); ++scan) {
+      const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
+                                                         (ends[scan] + ends[scan + 1]) / 2));
+      for (const int eighths : {1, 2, 3}) {
+        AddJpeg(corpus,
+                std::string("cut") + name + "-scan" + std::to_string(scan) + "-" +
+                    std::to_string(eighths) + "of8",
+                cut, eighths, eighths);
+      }
+    }
+  }
 }
 
 void TiffSeeds(const Corpus& corpus) {
@@ -188,7 +232,12 @@ int main(int argc, char** argv) {
   IniSeeds(Corpus(out / "ini"));
   FileExtSeeds(Corpus(out / "file_ext"));
   for (const HostilePicture& picture : HostilePictures()) {
-    Corpus(out / picture.format).Add("hostile-" + picture.name, picture.bytes);
+    const Corpus corpus(out / picture.format);
+    if (picture.format == "jpeg") {
+      AddJpeg(corpus, "hostile-" + picture.name, picture.bytes);
+    } else {
+      corpus.Add("hostile-" + picture.name, picture.bytes);
+    }
   }
   return 0;
 }

@@ -17,6 +17,10 @@ RasterDecoding::RasterDecoding(std::shared_ptr<Raster> raster, std::unique_ptr<R
 
 RasterDecoding::~RasterDecoding() {
   stop_.store(true, std::memory_order_relaxed);
+  {
+    const std::lock_guard lock(mutex_);
+    if (decoder_) decoder_->Stop();
+  }
   if (thread_.joinable()) thread_.join();
 }
 
@@ -39,7 +43,13 @@ void RasterDecoding::Run() {
   const auto width = static_cast<std::ptrdiff_t>(raster_->width);
   const auto undecodedFrom = raster_->pixels.begin() + width * (topRowFirst ? row : 0);
   std::fill(undecodedFrom, undecodedFrom + width * (height_ - row), kUndecodedPixel);
-  decoder_.reset();  // the decoder's memory (a file, libjpeg's state) goes at once
+  // The decoder's memory (a file, libjpeg's state) goes at once, freed outside the lock.
+  std::unique_ptr<RowDecoder> done;
+  {
+    const std::lock_guard lock(mutex_);
+    done = std::move(decoder_);
+  }
+  done.reset();
   Publish(height_);
 }
 

@@ -25,6 +25,10 @@ class RowDecoder {
   // Rows written bottom first (a picture stored upside down) become final all together, once
   // the last of them is written.
   virtual bool TopRowFirst() const { return true; }
+  // Asks a decoder busy in a long step before its rows (a progressive JPEG's scans, seconds for
+  // a large file) to end it soon: DecodeRows then throws. Called on another thread than
+  // DecodeRows, while it may run.
+  virtual void Stop() {}
 };
 
 // Rows a decoder could not write (its data failed after the picture's set-up): mid grey, as a
@@ -36,8 +40,8 @@ class RasterDecoding {
   // Starts `decoder` on `raster` (its size set, its pixels allocated and not yet written) on a
   // helper thread; where no thread can be started, decodes it all here and now.
   RasterDecoding(std::shared_ptr<Raster> raster, std::unique_ptr<RowDecoder> decoder);
-  // Stops the decoder at its next rows and waits for it: a picture dropped before its
-  // decoding ended costs no more than a few rows.
+  // Stops the decoder at its next rows (or in a long step, RowDecoder::Stop) and waits for
+  // it: a picture dropped before its decoding ended costs no more than a few rows.
   ~RasterDecoding();
   RasterDecoding(const RasterDecoding&) = delete;
   RasterDecoding& operator=(const RasterDecoding&) = delete;
@@ -55,7 +59,7 @@ class RasterDecoding {
   void Publish(int finalRows);
 
   std::shared_ptr<Raster> raster_;
-  std::unique_ptr<RowDecoder> decoder_;
+  std::unique_ptr<RowDecoder> decoder_;  // reset under mutex_ once the decoding has ended
   const int height_;
   mutable std::mutex mutex_;
   mutable std::condition_variable rowsChanged_;

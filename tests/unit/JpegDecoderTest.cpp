@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/Exceptions.h"
@@ -18,6 +22,8 @@
 #include "forms/graphics/codecs/JpegDecoder.h"
 #include "forms/graphics/codecs/JpegSession.h"
 #include "support/JpegWriter.h"
+#include "support/StepGate.h"
+#include "support/WatchedBytes.h"
 
 namespace forms {
 namespace {
@@ -82,12 +88,20 @@ std::size_t FindSegment(const Bytes& bytes, std::uint8_t marker) {
   return std::string::npos;
 }
 
-// Offset of the last start-of-scan marker: entropy-coded data never holds FF DA.
+// Offsets of the start-of-scan markers, in order: entropy-coded data never holds FF DA.
+std::vector<std::size_t> ScanStarts(const Bytes& bytes) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+    if (bytes[at] == 0xFF && bytes[at + 1] == 0xDA) starts.push_back(at);
+  }
+  return starts;
+}
+
+// Offset of the last start-of-scan marker.
 std::size_t LastScan(const Bytes& bytes) {
-  const Bytes marker = {0xFF, 0xDA};
-  const auto at = std::find_end(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-  if (at == bytes.end()) throw std::logic_error("no scan");
-  return static_cast<std::size_t>(at - bytes.begin());
+  const std::vector<std::size_t> starts = ScanStarts(bytes);
+  if (starts.empty()) throw std::logic_error("no scan");
+  return starts.back();
 }
 
 // The file with the size in its start-of-frame header replaced.
@@ -195,8 +209,12 @@ TEST(JpegDecoder, DecodingInStepsRaisesHeaderErrorsAtTheStart) {
   const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
   EXPECT_THROW(DecodeInSteps(Bytes(small.begin(), small.begin() + 20)), EInvalidGraphic);
   EXPECT_THROW(DecodeInSteps(Bytes{'n', 'o', 't'}), EInvalidGraphic);
-  EXPECT_THROW(DecodeInSteps(WithFrameSize(small, 0xC0, 65500, 65500), {100, 100}),
-               EPictureTooLarge);
+  EXPECT_THROW(DecodeInSteps(WithFrameSize(small, 0xC0, 65500, 65500)), EPictureTooLarge);
+  // Its coefficients, held as the full-HD screen's 2/8 reads them, would take 283 MiB.
+  const Bytes progressive =
+      FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k444, true));
+  EXPECT_THROW(DecodeInSteps(WithFrameSize(progressive, 0xC2, 12000, 9000), {1920, 1080}),
+               EInvalidGraphic);
 }
 
 TEST(JpegDecoder, GreyStepsKeepTheirLevels) {
@@ -336,6 +354,61 @@ TEST(JpegDecoder, AFileThatShrinksOrFailsWhileReadIsAnErrorOrShowsWhatDecoded) {
     EXPECT_TRUE(Near(raster.At(8, 8), test::PhotoLike(1024, 1024)(8, 8), 24));
     EXPECT_EQ(raster.At(512, 1023), kUndecodedPixel);
   }
+}
+
+// A progressive file's scans are all read before its first row, which takes as long as its
+// entropy decoding (seconds for a large file, longer from a slow disk): they are read on the
+// decoding's thread, and the set-up reads no more than the header, whose window on the file is
+// the first read. Let through, the rest gives the pixels of one decoding.
+TEST(JpegDecoder, AProgressiveFilesScansAreReadWhereItsRowsAreDecoded) {
+  constexpr int kSide = 1024;
+  const Bytes file = test::WriteJpeg(kSide, kSide, test::PhotoLike(kSide, kSide),
+                                     Options(JpegColour::kYCbCr, JpegSampling::k444, true));
+  ASSERT_GT(file.size(), 4 * jpeg::kInputBytes);
+  auto gate = std::make_shared<test::StepGate>();
+  gate->Allow(1);
+  auto starting = std::async(std::launch::async, [&] {
+    return StartJpegDecoding(
+        std::make_unique<test::WatchedBytes>(file, [gate](std::size_t) { gate->TakeNext(); }),
+        {kSide / 3, kSide / 3});
+  });
+  const bool setUpAlone = starting.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(setUpAlone) << "the set-up waited for the scans";
+  EXPECT_EQ(gate->Taken(), 1);
+  gate->Allow(1 << 30);
+  const DecodedRaster started = starting.get();
+  started.decoding->WaitUntilDecoded();
+  EXPECT_TRUE(started.raster->pixels == Decode(file, {kSide / 3, kSide / 3}).pixels);
+}
+
+// A picture dropped while its scans are still being read (a close, another picture chosen)
+// stops the reading soon instead of waiting for the rest of the file: here each read of the
+// file takes a few milliseconds, as from a slow disk, and the picture is dropped once the
+// scans are being read.
+TEST(JpegDecoder, ADroppedProgressiveFileStopsReadingItsScans) {
+  constexpr int kSide = 2048;
+  JpegOptions options = Options(JpegColour::kYCbCr, JpegSampling::k444, true);
+  options.quality = 100;
+  const Bytes file = test::WriteJpeg(kSide, kSide, test::PhotoLike(kSide, kSide), options);
+  const std::size_t reads = file.size() / jpeg::kInputBytes;
+  ASSERT_GT(reads, 40u);
+  auto taken = std::make_shared<std::atomic<std::size_t>>(0);
+  {
+    const DecodedRaster started =
+        StartJpegDecoding(std::make_unique<test::WatchedBytes>(file,
+                                                               [taken](std::size_t) {
+                                                                 ++*taken;
+                                                                 std::this_thread::sleep_for(
+                                                                     std::chrono::milliseconds(5));
+                                                               }),
+                          {kSide / 3, kSide / 3});
+    // Dropped once the scans are being read.
+    for (int wait = 0; taken->load() < 3 && wait < 1000; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(taken->load(), 3u);
+  }
+  EXPECT_LT(taken->load(), reads / 2) << "of " << reads << " reads";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -517,17 +590,99 @@ INSTANTIATE_TEST_SUITE_P(
                       Arithmetic(Options(JpegColour::kYCbCr, JpegSampling::k444, true)), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JpegDecoder, RejectsAHugeFrameBeforeAllocating) {
-  const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
-  const Bytes huge = WithFrameSize(small, 0xC0, 65500, 65500);
-  EXPECT_THROW(Decode(huge), EPictureTooLarge);
-  // Scaling would make the output small, but the header's size is what counts.
-  EXPECT_THROW(Decode(huge, {100, 100}), EPictureTooLarge);
+// A progressive file cut short (a download broken off): the scans that arrived cover the whole
+// picture coarsely, and libjpeg smooths the blocks whose later scans are missing, reading the
+// rows of blocks around each, more of them than it asks its memory for near the top. Every
+// subsampling (brightness blocks 1 or 2 across and down, colour blocks held at the scale or at
+// twice it), every cut and every scale gives exactly libjpeg's own pixels.
+struct CutCase {
+  std::string name;
+  JpegOptions options;
+  // Where the file ends: inside scan `scan` (0 the first; negative counts from the last), at
+  // `fraction` of its length (0 at its marker).
+  int scan;
+  double fraction;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class JpegCutProgressiveTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(JpegCutProgressiveTest, EveryScaleGivesLibjpegsOwnPixels) {
+  const CutCase& c = GetParam();
+  constexpr int kWidth = 328, kHeight = 264;
+  Bytes file = test::WriteJpeg(kWidth, kHeight, test::PhotoLike(kWidth, kHeight), c.options);
+  std::vector<std::size_t> ends = ScanStarts(file);
+  ends.push_back(file.size());
+  const int scans = static_cast<int>(ends.size()) - 1;
+  ASSERT_GE(scans, 6);
+  const int scan = c.scan >= 0 ? c.scan : scans + c.scan;
+  file.resize(ends[scan] + static_cast<std::size_t>(
+                               c.fraction * static_cast<double>(ends[scan + 1] - ends[scan])));
+  for (unsigned numerator = 1; numerator <= 8; ++numerator) {
+    const Raster expected = DecodeWithLibjpegAlone(file, numerator);
+    const Raster actual = Decode(file, {expected.width, expected.height});
+    ASSERT_EQ((Size{actual.width, actual.height}), (Size{expected.width, expected.height}))
+        << numerator << "/8";
+    EXPECT_EQ(DifferingPixels(actual, expected, 1, 0), 0) << numerator << "/8";
+  }
 }
 
-// A few hundred bytes declaring a large progressive picture: within the pixel limit, but
-// whether its coefficients fit libjpeg's memory cap decides. Refused ones fail before
-// allocating; a 24-megapixel 4:4:4 photo must still show.
+std::vector<CutCase> CutCases() {
+  struct Sampling {
+    const char* name;
+    JpegColour colour;
+    JpegSampling sampling;
+  };
+  struct Cut {
+    const char* name;
+    int scan;
+    double fraction;
+  };
+  static const Sampling samplings[] = {{"444", JpegColour::kYCbCr, JpegSampling::k444},
+                                       {"422", JpegColour::kYCbCr, JpegSampling::k422},
+                                       {"440", JpegColour::kYCbCr, JpegSampling::k440},
+                                       {"420", JpegColour::kYCbCr, JpegSampling::k420},
+                                       {"Grey", JpegColour::kGrey, JpegSampling::k444}};
+  static const Cut cuts[] = {{"OnlyDc", 1, 0.0},
+                             {"InFirstAc", 1, 0.5},
+                             {"InSecondAc", 2, 0.3},
+                             {"InARefiningScan", -3, 0.5},
+                             {"InTheLastScan", -1, 0.7}};
+  std::vector<CutCase> cases;
+  for (const Sampling& sampling : samplings) {
+    for (const Cut& cut : cuts) {
+      cases.push_back({std::string(sampling.name) + cut.name,
+                       Options(sampling.colour, sampling.sampling, true), cut.scan, cut.fraction});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegCutProgressiveTest, ::testing::ValuesIn(CutCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A picture's size is limited only by what is held for it: its rows are averaged into a raster
+// of the screen's size as they come. A 65500 x 65500 frame (4.3 gigapixels) decoded at its own
+// size would need a raster beyond the pixel limit, refused before anything is allocated; a
+// 72-megapixel photo shown on a screen decodes at 1/8, grey past its data.
+TEST(JpegDecoder, OnlyARasterBeyondThePixelLimitIsRefused) {
+  const Bytes small = FourColours(16, 16, Options(JpegColour::kYCbCr, JpegSampling::k420, false));
+  EXPECT_THROW(Decode(WithFrameSize(small, 0xC0, 65500, 65500)), EPictureTooLarge);
+  const Bytes photo = WithFrameSize(small, 0xC0, 9000, 8000);
+  EXPECT_THROW(Decode(photo), EPictureTooLarge);
+  const Raster shown = Decode(photo, {640, 480});
+  ASSERT_EQ((Size{shown.width, shown.height}), (Size{640, 480}));
+  EXPECT_TRUE(Near(shown.At(639, 479), 0x808080, 2));
+  EXPECT_EQ(ReadJpegSize(photo), (Size{9000, 8000}));
+}
+
+// A few hundred bytes declaring a large progressive picture: whether its coefficients, held
+// as the full-HD screen's scale reads them, fit libjpeg's memory cap decides. Refused ones fail
+// before allocating. A 24-megapixel 4:4:4 photo (3/8), an 8192 x 8192 4:4:4 one (2/8) and a
+// 108-megapixel 4:2:0 one (2/8, its colour at 4/8, whose blocks are held whole only where
+// everything fits so) show; a 108-megapixel 4:4:4 one and a wide one shown at its own size
+// (no scale brings its height to the screen's) do not.
 struct CoefficientCase {
   const char* name;
   JpegSampling sampling;
@@ -555,9 +710,11 @@ TEST_P(JpegCoefficientLimitTest, RefusesOnlyWhatPassesTheMemoryCap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, JpegCoefficientLimitTest,
-    ::testing::Values(CoefficientCase{"square444", JpegSampling::k444, 8192, 8192, false},
-                      CoefficientCase{"wide420", JpegSampling::k420, 65000, 1032, false},
-                      CoefficientCase{"photo24MP444", JpegSampling::k444, 6000, 4000, true}),
+    ::testing::Values(CoefficientCase{"photo24MP444", JpegSampling::k444, 6000, 4000, true},
+                      CoefficientCase{"square444", JpegSampling::k444, 8192, 8192, true},
+                      CoefficientCase{"phone108MP420", JpegSampling::k420, 12000, 9000, true},
+                      CoefficientCase{"phone108MP444", JpegSampling::k444, 12000, 9000, false},
+                      CoefficientCase{"wide444", JpegSampling::k444, 65000, 1032, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The last scan of a progressive file repeated thousands of times: rejected once the scans

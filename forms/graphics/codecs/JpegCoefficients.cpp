@@ -7,6 +7,7 @@
 // error handler, which longjmps: nothing here holds an object with a destructor across it.
 #include "forms/graphics/codecs/JpegCoefficients.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -70,11 +71,17 @@ jvirt_barray_ptr RequestArray(j_common_ptr info, int pool, boolean, JDIMENSION b
   return reinterpret_cast<jvirt_barray_ptr>(&array);
 }
 
+// Which arrays hold their blocks as what the scale reads of them: where that takes at most
+// half a block (elsewhere copying them in and out costs more than it saves), or, for arrays
+// that would not fit the limit so, wherever it takes less than a whole block.
+enum class Keeping { kWhereWorthwhile, kWhereSmaller };
+
 // How the array of the decompressor's component `index` holds its blocks: what the scale
-// the output has been set up for reads of each, where that is worth it. libjpeg requests one
+// the output has been set up for reads of each, where `keeping` says so. libjpeg requests one
 // array per component, in their order.
-void ChooseRecords(j_common_ptr info, int index, CoefficientArray& array) {
+void ChooseRecords(j_common_ptr info, int index, CoefficientArray& array, Keeping keeping) {
   array.recordBytes = sizeof(JBLOCK);
+  array.kept = {};
   if (!info->is_decompressor || array.maxAccess == 0) return;
   const auto& decompressor = *reinterpret_cast<j_decompress_ptr>(info);
   if (ArraysOf(info).count != decompressor.num_components) return;
@@ -84,7 +91,7 @@ void ChooseRecords(j_common_ptr info, int index, CoefficientArray& array) {
 #else
   const KeptCoefficients kept(component.DCT_scaled_size, component.DCT_scaled_size);
 #endif
-  if (!kept.Worthwhile()) return;
+  if (keeping == Keeping::kWhereWorthwhile ? !kept.Worthwhile() : !kept.Smaller()) return;
   array.kept = kept;
   array.recordBytes = kept.RecordBytes();
 }
@@ -95,19 +102,30 @@ std::size_t WindowBytes(const CoefficientArray& array) {
   return std::size_t{array.maxAccess} * array.blocksPerRow * sizeof(JBLOCK);
 }
 
-// All arrays are checked against the limit before the first is allocated.
-void RealizeArrays(j_common_ptr info) {
-  CoefficientArrays& arrays = ArraysOf(info);
-  arrays.realize(info);
+// The memory all arrays take with their blocks held as chosen.
+unsigned long long TotalBytes(const CoefficientArrays& arrays) {
   // A picture's sides are at most 65500 pixels, so no product here overflows.
   unsigned long long total = 0;
   for (int i = 0; i < arrays.count; ++i) {
-    CoefficientArray& array = arrays.arrays[i];
-    if (!array.records) ChooseRecords(info, i, array);
+    const CoefficientArray& array = arrays.arrays[i];
     total +=
         static_cast<unsigned long long>(array.rowCount) * array.blocksPerRow * array.recordBytes +
         WindowBytes(array);
   }
+  return total;
+}
+
+// All arrays are checked against the limit before the first is allocated.
+void RealizeArrays(j_common_ptr info) {
+  CoefficientArrays& arrays = ArraysOf(info);
+  arrays.realize(info);
+  for (const Keeping keeping : {Keeping::kWhereWorthwhile, Keeping::kWhereSmaller}) {
+    for (int i = 0; i < arrays.count; ++i) {
+      if (!arrays.arrays[i].records) ChooseRecords(info, i, arrays.arrays[i], keeping);
+    }
+    if (TotalBytes(arrays) <= arrays.limit) break;
+  }
+  const unsigned long long total = TotalBytes(arrays);
   if (total > arrays.limit) ERREXIT(info, JERR_NO_BACKING_STORE);
   for (int i = 0; i < arrays.count; ++i) {
     CoefficientArray& array = arrays.arrays[i];
@@ -133,6 +151,9 @@ void RealizeArrays(j_common_ptr info) {
     for (JDIMENSION row = 0; row < array.rowCount; ++row) {
       array.rows[row] = first + static_cast<std::size_t>(row) * array.blocksPerRow;
     }
+    // Past the last row: the last row (or the first block where there are no rows), never an
+    // unset pointer.
+    array.rows[array.rowCount] = array.rowCount > 0 ? array.rows[array.rowCount - 1] : first;
   }
 }
 
@@ -143,9 +164,17 @@ unsigned char* RecordsOfRow(const CoefficientArray& array, JDIMENSION row) {
 // Hands out kept blocks whole: each row asked for is in the window, or read into it in place
 // of the row there, which is written back first if libjpeg may have changed it (unless its
 // memory was given back: it is never read again).
+//
+// libjpeg may read rows past those it asks for: its own manager holds every row, and the block
+// smoothing of a progressive file whose later scans are missing (a download cut short) reads
+// two rows below the current one where, near the top, it asked for only one. So every row the
+// window can hold from the first one asked for on is handed out (they are read once whichever
+// call reads them), and the pointers past the array's end point into the window, never at
+// memory that is not there.
 JBLOCKARRAY HandOutKeptRows(CoefficientArray& array, JDIMENSION firstRow, JDIMENSION rowCount,
                             bool writable) {
-  for (JDIMENSION i = 0; i < rowCount; ++i) {
+  const JDIMENSION reachable = std::min(array.maxAccess, array.rowCount - firstRow);
+  for (JDIMENSION i = 0; i < reachable; ++i) {
     const JDIMENSION row = firstRow + i;
     const JDIMENSION slot = row % array.maxAccess;
     const JBLOCKROW blocks = array.window + std::size_t{slot} * array.blocksPerRow;
@@ -158,8 +187,11 @@ JBLOCKARRAY HandOutKeptRows(CoefficientArray& array, JDIMENSION firstRow, JDIMEN
       array.kept.Load(RecordsOfRow(array, row), array.blocksPerRow, blocks);
       held = {row, false};
     }
-    if (writable) held.changed = true;
+    if (writable && i < rowCount) held.changed = true;
     array.rows[i] = blocks;
+  }
+  for (JDIMENSION i = reachable; i <= array.maxAccess; ++i) {
+    array.rows[i] = i > 0 ? array.rows[i - 1] : array.window;
   }
   return array.rows;
 }

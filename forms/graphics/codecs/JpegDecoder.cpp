@@ -2,6 +2,7 @@
 #include "forms/graphics/codecs/JpegDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <optional>
 #include <string>
@@ -38,12 +39,22 @@ class JpegReader {
     return 8;
   }
 
+  // Sets Info()'s output size for numerator/8.
+  void CalcOutputSize(unsigned numerator) {
+    Check(jpeg::CalcOutputSize(state_.session, numerator));
+  }
+
   void Start(unsigned numerator, J_COLOR_SPACE space) {
     Check(jpeg::Start(state_.session, numerator, space));
     if (Info().output_components != 4) {
       throw EInvalidGraphic("JPEG: unexpected number of output components");
     }
   }
+
+  void ReadScans() { Check(jpeg::ReadScans(state_.session)); }
+
+  // Ends ReadScans soon; may be called from any thread.
+  void Stop() { state_.session.stopRequested.store(true, std::memory_order_relaxed); }
 
   // Reads the rows from the next one up to `endRow` into `rows`, `width` pixels each, the next
   // row first.
@@ -98,17 +109,23 @@ constexpr int kRowsPerStep = 16;
 
 // One JPEG file's rows, decoded a few at a time and, where the scale leaves them larger than
 // the cover, averaged into a raster of the cover's size. The header is read and libjpeg
-// started on construction, so every error of the header and the set-up is raised there.
+// set up on construction, so every error of the header and the set-up is raised there; a
+// progressive file's scans are read with the first rows.
 class JpegRows : public RowDecoder {
  public:
+  // The picture's own size is not limited: its rows are averaged into the raster as they come.
+  // The raster (the cover's size, or the picture's own where there is none) is what must fit
+  // the pixel limit, before libjpeg allocates anything for the picture.
   JpegRows(ByteSource& file, Size cover) : reader_(file) {
     const jpeg_decompress_struct& info = reader_.Info();
-    CheckRasterSize(info.image_width, info.image_height);
     stored_ = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
     cmyk_ = IsCmyk(info);
-    reader_.Start(reader_.ChooseScale(cover), cmyk_ ? JCS_CMYK : kPixelSpace);
+    const unsigned numerator = reader_.ChooseScale(cover);
+    reader_.CalcOutputSize(numerator);
     scaled_ = {static_cast<int>(info.output_width), static_cast<int>(info.output_height)};
     shown_ = ShrunkSize(scaled_, cover);
+    CheckRasterSize(shown_.width, shown_.height);
+    reader_.Start(numerator, cmyk_ ? JCS_CMYK : kPixelSpace);
   }
 
   Size Stored() const { return stored_; }
@@ -116,7 +133,15 @@ class JpegRows : public RowDecoder {
   // The picture to decode into, at the size it is shown at, its pixels not yet written.
   Raster MakeOutput() const { return MakeRasterToOverwrite(shown_.width, shown_.height); }
 
+  void Stop() override { reader_.Stop(); }
+
   int DecodeRows(Raster& raster, int firstRow) override {
+    // A progressive file's scans are read before its first row, on the thread that decodes the
+    // rows: a large file, or one on a slow disk, does not hold back the set-up.
+    if (!scansRead_) {
+      reader_.ReadScans();
+      scansRead_ = true;
+    }
     if (shown_ == scaled_) {
       const int endRow = std::min(firstRow + kRowsPerStep, raster.height);
       ReadBand(&raster.At(0, firstRow), endRow);
@@ -158,6 +183,7 @@ class JpegRows : public RowDecoder {
   Size scaled_;  // the size libjpeg decodes at
   Size shown_;   // the size of the raster
   bool cmyk_ = false;
+  bool scansRead_ = false;
   std::optional<RowShrinker> shrinker_;  // made on the first rows, writing into their raster
   std::vector<std::uint32_t> band_;      // the scaled rows being averaged
 };
@@ -171,6 +197,7 @@ class OwnedJpegRows final : public RowDecoder {
   int DecodeRows(Raster& raster, int firstRow) override {
     return rows_.DecodeRows(raster, firstRow);
   }
+  void Stop() override { rows_.Stop(); }
 
  private:
   std::unique_ptr<ByteSource> file_;  // first: the rows read from it

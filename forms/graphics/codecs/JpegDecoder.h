@@ -22,16 +22,18 @@ namespace forms {
 // truncated image data is not an error: what decodes is shown, the rest comes out grey.
 // Throws EInvalidGraphic for malformed headers, for files beyond the decoder's memory and
 // scan limits (libjpeg's errors never end the process) and for a file that shrinks or fails
-// to read while it is decoded, and EPictureTooLarge when the header's size is above the pixel
-// limit, whatever the scale.
+// to read while it is decoded, and EPictureTooLarge when the raster it is decoded into (the
+// picture's own size without a cover) would be above the pixel limit. The picture itself may be
+// of any size a JPEG file can declare: its rows are averaged into the raster as they come.
 Raster DecodeJpeg(std::span<const std::uint8_t> file, Size cover = {});
 
 // The same decoding on a helper thread (RasterDecoding), so the first rows can be drawn while
-// the rest decode. The header is read and libjpeg started here, raising what DecodeJpeg raises
-// for them; the decoding owns the file, and the size handed over is the picture's own. Unlike
-// DecodeJpeg's, a failure of the data itself is then no error: the rows left come out grey
-// (RasterDecoding). The file is read as the rows need it, through `file` (a window on it, or
-// memory).
+// the rest decode. The header is read and libjpeg set up here (the memory a progressive file
+// needs allocated), raising what DecodeJpeg raises for them; the decoding owns the file, and the
+// size handed over is the picture's own. The image data, a progressive file's scans included,
+// is read on the helper thread: unlike DecodeJpeg's, a failure of the data itself (a scan too
+// many) is then no error, and the rows left come out grey (RasterDecoding). The file is read as
+// the rows need it, through `file` (a window on it, or memory).
 DecodedRaster StartJpegDecoding(std::unique_ptr<ByteSource> file, Size cover);
 
 // The picture's size as stored in its header, without decoding it.

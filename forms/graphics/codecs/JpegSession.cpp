@@ -154,12 +154,36 @@ bool CalcOutputSize(Session& session, unsigned numerator) {
 
 bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space) {
   if (setjmp(session.jump)) return false;
-  session.info.scale_num = numerator;
-  session.info.scale_denom = 8;
-  session.info.out_color_space = space;
-  jpeg_start_decompress(&session.info);
-  // A multi-scan file is read whole by now (the picture is not shown scan by scan).
+  jpeg_decompress_struct& info = session.info;
+  info.scale_num = numerator;
+  info.scale_denom = 8;
+  info.out_color_space = space;
+  // In buffered-image mode libjpeg sets up and returns; the scans are read by ReadScans. (A
+  // single-scan file is decoded row by row as it is read: it is not buffered, which would hold
+  // its coefficients.)
+  info.buffered_image = jpeg_has_multiple_scans(&info);
+  jpeg_start_decompress(&info);
+  return true;
+}
+
+bool ReadScans(Session& session) {
+  if (setjmp(session.jump)) return false;
+  jpeg_decompress_struct& info = session.info;
+  if (!info.buffered_image) return true;
+  // As jpeg_start_decompress reads them when not buffered, its progress monitor counting them.
+  for (;;) {
+    if (session.stopRequested.load(std::memory_order_relaxed)) {
+      Abort(session, "the decoding was stopped");
+    }
+    MonitorProgress(reinterpret_cast<j_common_ptr>(&info));
+    const int status = jpeg_consume_input(&info);
+    if (status == JPEG_REACHED_EOI) break;
+    // The source never suspends; a suspension would be a loop without end.
+    if (status == JPEG_SUSPENDED) Abort(session, "libjpeg stopped reading the file");
+  }
+  // The output pass reads each array once, top to bottom, and gives back what it has read.
   session.coefficients.inputRead = true;
+  jpeg_start_output(&info, info.input_scan_number);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The C-style layer around libjpeg's decompressor: every setjmp/longjmp lives behind it.
 #pragma once
 
+#include <atomic>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +24,13 @@ namespace forms::jpeg {
 // progressive or multi-scan file (kept in large buffers), which it must hold for the whole
 // picture before the first row comes out. Shown at its own size, a block takes 128 bytes; shown
 // at a reduced scale, only what that scale reads of it (10 bytes at 1/8, 26 at 3/8, 58 at 2/8 and
-// 5/8; see KeptCoefficients). 160 MiB: a 24-megapixel 4:4:4 photo held whole needs about
-// 138 MiB (28 MiB at the 3/8 a full-HD screen takes), a 4:2:0 photo held whole about 3 bytes per
-// pixel, so 4:2:0 photos up to about 55 megapixels fit at any scale. A file asking for more fails
-// ("Backing store not supported") before anything is allocated; with the screen-sized raster
-// beside them, a progressive picture costs at most this plus a few tens of megabytes.
-inline constexpr long kMaxMemory = 160L * 1024 * 1024;
+// 5/8, 106 at 4/8 where the arrays would not fit otherwise; see KeptCoefficients). 192 MiB: with
+// the toolkit and the screen-sized raster beside them, a progressive picture costs at most about
+// 240 MB. On a full-HD screen, a 24-megapixel 4:4:4 photo (3/8) takes 29 MiB, an 8192 x 8192
+// 4:4:4 one (2/8) 176 MiB, a 108-megapixel 4:2:0 one (2/8, its colour at 4/8) 182 MiB and a
+// 200-megapixel 4:2:0 one (1/8) 120 MiB; a 108-megapixel 4:4:4 one would need 283 MiB. A file
+// asking for more fails ("Backing store not supported") before anything is allocated.
+inline constexpr long kMaxMemory = 192L * 1024 * 1024;
 
 // Limits on the scans of a progressive (or multi-scan) file. Each scan walks every block of
 // its components again, even when it carries next to no data, so a hostile file with
@@ -59,7 +61,8 @@ struct Session {
   std::uint64_t fileOffset;         // the next byte of it to hand over
   jpeg_source_mgr input;
   JOCTET inputBuffer[kInputBytes];
-  CoefficientArrays coefficients;  // a progressive or multi-scan file's, in large buffers
+  CoefficientArrays coefficients;   // a progressive or multi-scan file's, in large buffers
+  std::atomic<bool> stopRequested;  // set from another thread: ReadScans ends early
 };
 
 // Each step returns false when libjpeg raised an error; `session.message` then says why.
@@ -73,8 +76,17 @@ bool Open(Session& session, ByteSource& file);
 // info.output_width/output_height.
 bool CalcOutputSize(Session& session, unsigned numerator);
 
-// Starts decompression at numerator/8 scale into `space` (4 bytes per pixel).
+// Starts decompression at numerator/8 scale into `space` (4 bytes per pixel): sets up libjpeg
+// and allocates what it holds for the picture (the coefficient arrays of a progressive or
+// multi-scan file, whose limit is checked here), without reading the image data.
 bool Start(Session& session, unsigned numerator, J_COLOR_SPACE space);
+
+// Reads a progressive or multi-scan file's scans, all of them (the picture is not shown scan
+// by scan), and sets up the output; nothing for a single-scan file. Must come between Start
+// and the first ReadRows: it takes as long as the file's entropy decoding, so it runs where
+// the rows are decoded, not where the picture is set up. Fails soon after stopRequested is
+// set (from any thread).
+bool ReadScans(Session& session);
 
 // Reads the rows from the next one up to (not including) `endRow` into `pixels`, the next row
 // first, the rows `stride` bytes apart. Rows the data does not cover come out

@@ -34,6 +34,8 @@ class KeptCoefficients {
 
   // Whether holding blocks this way saves memory worth the copying: at most half a whole block.
   bool Worthwhile() const { return recordBytes_ <= sizeof(JBLOCK) / 2; }
+  // Whether it saves memory at all (at 4/8: 106 bytes instead of 128).
+  bool Smaller() const { return recordBytes_ < sizeof(JBLOCK); }
 
   // Holds `count` blocks in as many records, one after the other, and back.
   void Store(const JBLOCK* blocks, std::size_t count, unsigned char* records) const;

@@ -59,7 +59,6 @@ RowShrinker::RowShrinker(Size picture, Size cover, bool opaque)
 
 RowShrinker::RowShrinker(Size picture, bool opaque, Raster& target)
     : picture_(picture), opaque_(opaque), out_(&target) {
-  CheckRasterSize(picture.width, picture.height);
   PrepareSums();
 }
 

@@ -35,7 +35,9 @@ class RowShrinker {
   RowShrinker(Size picture, Size cover, bool opaque);
   // Writes into `target` instead of a raster of its own: for a picture drawn while its rows
   // come in. `target` has the ShrunkSize of the picture at some cover, its pixels allocated,
-  // and outlives the shrinker; Flush ends the picture instead of Finish.
+  // and outlives the shrinker; Flush ends the picture instead of Finish. Only the target is
+  // held, so the picture may be of any size up to 65535 pixels a side (the sums stay within
+  // their 32 and 64 bits).
   RowShrinker(Size picture, bool opaque, Raster& target);
 
   // Row `y` of the picture (counted from the top), `picture.width` pixels. Rows come in order,

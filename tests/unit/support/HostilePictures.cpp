@@ -166,18 +166,51 @@ Bytes WithHugeFrame(Bytes jpeg, int width = 0xFFFF, int height = 0xFFFF) {
   return jpeg;
 }
 
+// The middle of a JPEG file's second scan (its first AC scan, where it is progressive).
+std::size_t SecondScanMiddle(const Bytes& jpeg) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA) starts.push_back(at);
+  }
+  starts.push_back(jpeg.size());
+  return starts.size() > 2 ? (starts[1] + starts[2]) / 2 : jpeg.size();
+}
+
 void Jpeg(Collection& files) {
   const Raster picture = GradientPicture(40, 24);
   files.Refused("frameSizeProgressive",
                 WithHugeFrame(WriteJpeg(picture, JpegOptions{.progressive = true})));
   files.Refused("frameSizeBaseline", WithHugeFrame(WriteJpeg(picture)));
-  // Within the pixel limit, but its coefficients would need about 200 MB.
+  // Its coefficients would take 300 to 400 MB at any scale that covers a screen.
   files.Refused("wideProgressive",
-                WithHugeFrame(WriteJpeg(picture, JpegOptions{.progressive = true}), 65000, 1032));
+                WithHugeFrame(WriteJpeg(picture, JpegOptions{.sampling = JpegSampling::k444,
+                                                             .progressive = true}),
+                              65000, 1032));
   files.Refused("truncated", Truncated(WriteJpeg(picture), 200));
-  // Within the pixel limit and no scale brings its height to the screen's: decoded at its own
-  // size a row band at a time, averaged into the screen's width (grey where its data ends).
+  // Decoded a row band at a time at the smallest scale that covers the screen, averaged into
+  // the screen's size (grey where its data ends): however large the picture, only the screen's
+  // raster and a band of rows are held. 67 megapixels, most of them in a row; 4.3 gigapixels,
+  // the largest a JPEG file can declare (its rows take a second or two).
   files.Shown("wideBaseline", WithHugeFrame(WriteJpeg(picture), 65000, 1032));
+  files.Shown("hugeBaseline", WithHugeFrame(WriteJpeg(picture), 65500, 65500));
+  // Progressive files broken off inside their first AC scan, as an interrupted download leaves
+  // them, large enough that the tests' 640 x 480 screen takes them at 3/8 or 2/8, where only part
+  // of each block is kept and libjpeg smooths the blocks whose scans are missing (their data
+  // covers the first blocks; the rest decode grey): they are shown as far as they decoded. (The
+  // unit tests take every subsampling, cut and scale.)
+  struct Cut {
+    const char* name;
+    JpegSampling sampling;
+    int width, height;
+  };
+  for (const Cut& cut : {Cut{"cutProgressive444", JpegSampling::k444, 1712, 1280},
+                         Cut{"cutProgressive422", JpegSampling::k422, 2560, 1920}}) {
+    const Bytes whole =
+        WithHugeFrame(WriteJpeg(GradientPicture(64, 48),
+                                JpegOptions{.sampling = cut.sampling, .progressive = true}),
+                      cut.width, cut.height);
+    files.Shown(cut.name, Truncated(whole, SecondScanMiddle(whole)));
+  }
 }
 
 // A TIFF of 8-bit samples whose strips (deflated) are given: `samples` per pixel, `planes`

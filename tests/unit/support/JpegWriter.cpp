@@ -63,8 +63,9 @@ Layout LayoutOf(JpegColour colour) {
 void SetSampling(jpeg_compress_struct& info, const JpegOptions& options) {
   const bool subsampled =
       options.colour == JpegColour::kYCbCr || options.colour == JpegColour::kYcck;
-  const int h = subsampled && options.sampling != JpegSampling::k444 ? 2 : 1;
-  const int v = subsampled && options.sampling == JpegSampling::k420 ? 2 : 1;
+  const JpegSampling sampling = subsampled ? options.sampling : JpegSampling::k444;
+  const int h = sampling == JpegSampling::k422 || sampling == JpegSampling::k420 ? 2 : 1;
+  const int v = sampling == JpegSampling::k440 || sampling == JpegSampling::k420 ? 2 : 1;
   for (int i = 0; i < info.num_components; ++i) {
     // Luma and, in YCCK, black keep full resolution.
     const bool full = i == 0 || i == 3;

@@ -18,8 +18,9 @@ enum class JpegColour {
   kYcck,   // inverted CMYK transformed to YCC plus K (Adobe marker, transform 2)
 };
 
-// Chroma subsampling of YCbCr and YCCK files (ignored for the others).
-enum class JpegSampling { k444, k422, k420 };
+// Chroma subsampling of YCbCr and YCCK files (ignored for the others): k422 halves the colour
+// across, k440 down, k420 both ways.
+enum class JpegSampling { k444, k422, k440, k420 };
 
 struct JpegOptions {
   JpegColour colour = JpegColour::kYCbCr;
