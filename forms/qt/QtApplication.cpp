@@ -212,6 +212,29 @@ void RequireOpenFiles() {
                   " (ulimit -n), the program needs " + std::to_string(kOpenFilesNeeded));
 }
 
+// The address space the program needs at least, in KiB as ulimit -v counts it: the toolkit
+// and its libraries, the helper threads' stacks (the toolkit's desktop-bus thread among them)
+// and a picture's screen raster, with room to spare. A little below that the toolkit neither
+// starts nor fails: a helper thread it waits for dies for want of memory and the start-up
+// waits for ever, deaf to every signal. So the start-up asks for it first and says what is
+// missing.
+constexpr rlim_t kAddressSpaceNeededKiB = 192 * 1024;
+
+void RequireAddressSpace() {
+  constexpr rlim_t needed = kAddressSpaceNeededKiB * 1024;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= needed) {
+    return;
+  }
+  if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= needed) {
+    limit.rlim_cur = needed;
+    if (::setrlimit(RLIMIT_AS, &limit) == 0) return;
+  }
+  throw Exception("too little address space allowed: " + std::to_string(limit.rlim_max / 1024) +
+                  " KiB (ulimit -v), the program needs " + std::to_string(kAddressSpaceNeededKiB));
+}
+
 }  // namespace
 
 // SIGTERM (the system or a user ends the program), SIGHUP (its terminal or session closed)
@@ -243,6 +266,7 @@ void backend::InitializeApplication(const std::string& title) {
   if (application) return;
   WatchEndRequests();
   RequireOpenFiles();
+  RequireAddressSpace();
   const qt::DisplayChoice& display = qt::ChosenDisplay();
   if (display.kind == qt::DisplayKind::kNone) throw ENoDisplay(display.missing);
   // Qt would abort the process (and leave a core file) when it cannot reach the display.

@@ -323,8 +323,8 @@ TEST_F(StartUpAttackTest, EndRequestInTheFirstMillisecondsEndsWithZero) {
             << kMoments - untouched << " saved\n";
 }
 
-// Tight limits: too few open files (ulimit -n), too little address space (ulimit -v) while a
-// large progressive JPEG is the picture. The program says in one line what is missing and
+// Tight limits: too few open files (ulimit -n), too little address space (ulimit -v), also
+// while a large progressive JPEG is the picture. The program says in one line what is missing and
 // ends with status 1, or runs, and then closes and saves on request; it never hangs or crashes.
 struct LimitCase {
   const char* name;
@@ -391,6 +391,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LimitCase{"OpenFiles8", {RLIMIT_NOFILE, 8}, false},
                       LimitCase{"OpenFiles10", {RLIMIT_NOFILE, 10}, false},
                       LimitCase{"OpenFiles10Picture", {RLIMIT_NOFILE, 10}, true},
+                      // Just too little for the toolkit's helper threads: it used to wait for
+                      // ever on one that died for want of memory.
+                      LimitCase{"AddressSpace95MB", {RLIMIT_AS, 95000 * 1024}, false},
                       LimitCase{"AddressSpace300MB", {RLIMIT_AS, 300000 * 1024}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
