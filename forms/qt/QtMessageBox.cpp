@@ -40,24 +40,44 @@ class WholeLinesMessageBox : public QMessageBox {
  private:
   void KeepLinesWhole() {
     auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    if (!label || !label->wordWrap() || !layout()) return;
+    if (!label || !label->wordWrap() || !layout() || !screen()) return;
+    const QRect before = geometry();
     label->setWordWrap(false);
     layout()->activate();
     const QSize whole = layout()->totalMinimumSize();
     const int frame = frameGeometry().width() - geometry().width();
-    const int room = screen() ? screen()->availableGeometry().width() - frame : whole.width();
-    if (whole.width() > room) {
-      label->setWordWrap(true);  // no width shows the lines whole: the toolkit's wrap stays
-    } else {
-      const QRect before = geometry();
+    if (whole.width() <= screen()->availableGeometry().width() - frame) {
       setFixedSize(qMax(before.width(), whole.width()), whole.height());
-      // Centred where the narrower box was.
-      QRect after(QPoint(), size());
-      after.moveCenter(before.center());
-      move(pos() + after.topLeft() - before.topLeft());
+    } else {
+      // No width shows the lines whole: the toolkit's wrap stays, and the box takes the
+      // height its wrapped lines need at its width, as the toolkit sized it.
+      label->setWordWrap(true);
+      layout()->activate();
+      setFixedSize(before.width(), layout()->hasHeightForWidth()
+                                       ? layout()->totalHeightForWidth(before.width())
+                                       : layout()->totalMinimumSize().height());
     }
+    // Centred where the narrower box was, and whole on the screen.
+    QRect after(QPoint(), size());
+    after.moveCenter(before.center());
+    move(pos() + after.topLeft() - before.topLeft());
+    KeepOnScreen();
     // The label's change asked for a layout again; the box has just been sized for it.
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+  }
+
+  // A box centred on a narrower one may reach past the screen's edge, its lines' starts and
+  // its icon cut off: it is moved back inside, its frame included.
+  void KeepOnScreen() {
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    // Where a side reaches past the screen, the box moves back; a box longer than the screen
+    // keeps its start (the icon and the lines' starts) on it.
+    const auto shift = [](int start, int length, int areaStart, int areaLength) {
+      return qMax(areaStart, qMin(start, areaStart + areaLength - length)) - start;
+    };
+    move(pos() + QPoint(shift(frame.x(), frame.width(), area.x(), area.width()),
+                        shift(frame.y(), frame.height(), area.y(), area.height())));
   }
 };
 

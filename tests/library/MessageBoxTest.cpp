@@ -1,6 +1,8 @@
 // The message boxes the program shows, as the Qt backend lays them out: each line of a text
 // stays one line, as in the system's boxes, however long it is, as long as the box fits on
-// the screen. The suite runs at the screen's own scale and again with QT_SCALE_FACTOR=2.
+// the screen; on a screen too narrow for that, the lines wrap and all of them still show, the
+// box whole on the screen. The suite runs at the screen's own scale, again with
+// QT_SCALE_FACTOR=2 and again with 2.5, where the longest lines no longer fit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -55,7 +57,12 @@ const BoxCase kBoxes[] = {
 // The lines the label shows its text in: its text laid out as the label lays it out (a
 // document without margins in the label's font, wrapped at the label's width when the label
 // wraps).
-int ShownLines(const QLabel& label) {
+struct LaidOut {
+  int lines = 0;
+  int height = 0;
+};
+
+LaidOut LayOut(const QLabel& label) {
   QTextDocument document;
   document.setDocumentMargin(0);
   document.setDefaultFont(label.font());
@@ -66,16 +73,19 @@ int ShownLines(const QLabel& label) {
   document.setPlainText(label.text());
   document.setTextWidth(label.contentsRect().width());
   document.size();  // lays the whole text out
-  int lines = 0;
+  LaidOut laidOut;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    lines += block.layout()->lineCount();
+    laidOut.lines += block.layout()->lineCount();
   }
-  return lines;
+  laidOut.height = static_cast<int>(document.size().height());
+  return laidOut;
 }
 
 struct Shown {
   int lines = -1;
   bool wraps = false;
+  int textHeight = 0;   // what the laid-out lines need
+  int labelHeight = 0;  // what the label has for them
   QRect box;
   QRect screen;
 };
@@ -89,7 +99,10 @@ Shown ShowAndMeasure(const BoxCase& c) {
     if (!box || !box->isVisible()) return;
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (label) {
-      shown.lines = ShownLines(*label);
+      const LaidOut laidOut = LayOut(*label);
+      shown.lines = laidOut.lines;
+      shown.textHeight = laidOut.height;
+      shown.labelHeight = label->contentsRect().height();
       shown.wraps = label->wordWrap();
     }
     shown.box = box->geometry();
@@ -113,6 +126,23 @@ TEST_P(MessageBoxTest, ShowsEachLineOfItsTextOnOneLine) {
   const Shown shown = ShowAndMeasure(c);
   ASSERT_GE(shown.lines, 0) << "no box with a text label came up";
   EXPECT_EQ(shown.lines, c.lines) << "the label wraps: " << shown.wraps;
+  EXPECT_TRUE(shown.screen.contains(shown.box))
+      << "box " << shown.box.x() << "," << shown.box.y() << " " << shown.box.width() << "x"
+      << shown.box.height() << " off the screen's " << shown.screen.width() << "x"
+      << shown.screen.height();
+}
+
+// Too narrow a screen for a box's longest line: the toolkit's wrap stays, but every wrapped
+// line shows and the box, its icon and its lines' starts, stays on the screen.
+TEST_P(MessageBoxTest, OnAScreenTooNarrowForItsLinesShowsThemAllWrapped) {
+  const BoxCase& c = GetParam();
+  const int room = QGuiApplication::primaryScreen()->availableGeometry().width();
+  if (room >= 640) GTEST_SKIP() << "a screen " << room << " pixels wide shows the lines whole";
+  const Shown shown = ShowAndMeasure(c);
+  ASSERT_GE(shown.lines, 0) << "no box with a text label came up";
+  EXPECT_GE(shown.labelHeight, shown.textHeight)
+      << shown.lines << " lines need " << shown.textHeight << " pixels, the label has "
+      << shown.labelHeight;
   EXPECT_TRUE(shown.screen.contains(shown.box))
       << "box " << shown.box.x() << "," << shown.box.y() << " " << shown.box.width() << "x"
       << shown.box.height() << " off the screen's " << shown.screen.width() << "x"
