@@ -31,7 +31,9 @@ const std::string kErrorTitle = "エラー";
 // sizes these files claim (hundreds of megabytes to gigabytes), above the noise of a
 // toolkit's caches. The costliest files shown (an 8192 x 8192 RLE bitmap, a deflate-bomb TIFF)
 // take a screen-sized raster and a row of the picture, about 8 MB on the test screen.
-constexpr long kMarginKiB = 16 * 1024;
+// Under the sanitizers freed memory waits in a quarantine before it is used again, so a decoder
+// that allocates and frees as it goes holds more: the margin grows as the file's share does.
+constexpr long kMarginKiB = 16 * 1024 * kSanitizerScale.memory;
 // Besides, a file the program holds whole while it draws (a metafile) may cost a few times its
 // own size: a million-point polyline of 4 MB holds about 24 MB of points while it plays.
 constexpr long kPerFileByte = 8 * kSanitizerScale.memory;

@@ -37,6 +37,10 @@ int Fail(const QString& what) {
 
 }  // namespace
 
+// A tool of the tests, not the program: the toolkit's D-Bus module keeps a few objects to the
+// end, and under the sanitizers a leak report would fail the screenshot it has just taken.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   if (argc != 5) {
