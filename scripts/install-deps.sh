@@ -23,9 +23,10 @@ packages=(
   # tests: the desktops the cover is tried under (window managers, panels, a private bus)
   xfwm4 xfce4-panel icewm fluxbox mutter dbus-daemon
   # tests: the Wayland desktops, each run headless with XWayland as a user's session is (Qt's
-  # Wayland platform installed, as on those desktops; KWin with Plasma's decorations); xhost lets the test's user onto an
-  # XWayland started by another; grim, KWin's and Mutter's D-Bus interfaces (Mutter's through
-  # PipeWire and GStreamer) and weston-screenshooter give each compositor's own screenshot
+  # Wayland platform installed, as on those desktops; KWin with Plasma's decorations); xhost
+  # lets the test's user onto an XWayland started by another; grim, KWin's and Mutter's D-Bus
+  # interfaces (Mutter's through PipeWire and GStreamer) and weston-screenshooter give each
+  # compositor's own screenshot
   sway kwin-wayland breeze weston xwayland qt6-wayland x11-xserver-utils grim
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
