@@ -166,10 +166,7 @@ std::string FatalLine(const QString& message) {
     xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(probe) == 0;
     xcb_disconnect(probe);
-    const char* display = std::getenv("DISPLAY");
-    if (!reachable) {
-      return std::string("cannot connect to the X display \"") + (display ? display : "") + "\"";
-    }
+    if (!reachable) return qt::UnreachableDisplayLine(std::getenv("DISPLAY"));
   }
   const std::string text = message.toLocal8Bit().toStdString();
   if (text.empty()) return "the window system could not start";
@@ -195,44 +192,42 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
   std::_Exit(kDisplayLostStatus);
 }
 
-// The open files the program needs at most: the X connections, the toolkit's event loop and
-// fonts, the picture being decoded and the save's files, with room to spare. Below that (ulimit
-// -n) the toolkit fails in ways it cannot report (a message box that never shows, a save that
-// cannot open its files), so the start-up asks for them first and says what is missing.
-constexpr rlim_t kOpenFilesNeeded = 32;
-
-void RequireOpenFiles() {
+// A resource limit the program cannot start under: the soft limit is raised to `needed` where
+// the hard one allows, else the start-up says in one line what is missing. `unit` is what
+// `ulimit` counts the limit in (1, or 1024 bytes named " KiB").
+void RequireLimit(int resource, rlim_t needed, rlim_t unit, const char* unitName,
+                  const char* what, const char* option) {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kOpenFilesNeeded) return;
-  if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kOpenFilesNeeded) {
-    limit.rlim_cur = kOpenFilesNeeded;
-    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
-  }
-  throw Exception("too few open files allowed: " + std::to_string(limit.rlim_max) +
-                  " (ulimit -n), the program needs " + std::to_string(kOpenFilesNeeded));
-}
-
-// The address space the program needs at least, in KiB as ulimit -v counts it: the toolkit
-// and its libraries, the helper threads' stacks (the toolkit's desktop-bus thread among them)
-// and a picture's screen raster, with room to spare. A little below that the toolkit neither
-// starts nor fails: a helper thread it waits for dies for want of memory and the start-up
-// waits for ever, deaf to every signal. So the start-up asks for it first and says what is
-// missing.
-constexpr rlim_t kAddressSpaceNeededKiB = 192 * 1024;
-
-void RequireAddressSpace() {
-  constexpr rlim_t needed = kAddressSpaceNeededKiB * 1024;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
       limit.rlim_cur >= needed) {
     return;
   }
   if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= needed) {
     limit.rlim_cur = needed;
-    if (::setrlimit(RLIMIT_AS, &limit) == 0) return;
+    if (::setrlimit(resource, &limit) == 0) return;
   }
-  throw Exception("too little address space allowed: " + std::to_string(limit.rlim_max / 1024) +
-                  " KiB (ulimit -v), the program needs " + std::to_string(kAddressSpaceNeededKiB));
+  throw Exception(std::string("too ") + what + " allowed: " +
+                  std::to_string(limit.rlim_max / unit) + unitName + " (" + option +
+                  "), the program needs " + std::to_string(needed / unit));
+}
+
+// The open files the program needs at most: the X connections, the toolkit's event loop and
+// fonts, the picture being decoded and the save's files, with room to spare. Below that (ulimit
+// -n) the toolkit fails in ways it cannot report (a message box that never shows, a save that
+// cannot open its files).
+constexpr rlim_t kOpenFilesNeeded = 32;
+
+// The address space the program needs at least: the toolkit and its libraries, the helper
+// threads' stacks (the toolkit's desktop-bus thread among them) and a picture's screen raster,
+// with room to spare. A little below that the toolkit neither starts nor fails: a helper
+// thread it waits for dies for want of memory and the start-up waits for ever, deaf to every
+// signal.
+constexpr rlim_t kAddressSpaceNeeded = rlim_t{192} << 20;
+
+// What the start-up asks for first, so that it can say what is missing.
+void RequireLimits() {
+  RequireLimit(RLIMIT_NOFILE, kOpenFilesNeeded, 1, "", "few open files", "ulimit -n");
+  RequireLimit(RLIMIT_AS, kAddressSpaceNeeded, 1024, " KiB", "little address space", "ulimit -v");
 }
 
 }  // namespace
@@ -265,8 +260,7 @@ void backend::WatchEndRequests() {
 void backend::InitializeApplication(const std::string& title) {
   if (application) return;
   WatchEndRequests();
-  RequireOpenFiles();
-  RequireAddressSpace();
+  RequireLimits();
   const qt::DisplayChoice& display = qt::ChosenDisplay();
   if (display.kind == qt::DisplayKind::kNone) throw ENoDisplay(display.missing);
   // Qt would abort the process (and leave a core file) when it cannot reach the display.

@@ -202,14 +202,20 @@ void QtCanvas::Stroke(std::span<const TPoint> points) {
   }
 }
 
+// The polygons' inside alone, by Qt's own fill: the pen is left out.
+void QtCanvas::FillPath(std::span<const TPoint> points, std::span<const int> counts,
+                        TFillMode mode) {
+  const QPen pen = painter_.pen();
+  painter_.setPen(Qt::NoPen);
+  painter_.drawPath(PathOf(points, counts, mode));
+  painter_.setPen(pen);
+}
+
 void QtCanvas::FillRuns(std::span<const TPoint> points, std::span<const int> counts,
                         TFillMode mode) {
   const QTransform transform = painter_.worldTransform();
   if (transform.type() > QTransform::TxScale) {
-    const QPen pen = painter_.pen();
-    painter_.setPen(Qt::NoPen);
-    painter_.drawPath(PathOf(points, counts, mode));
-    painter_.setPen(pen);
+    FillPath(points, counts, mode);
     return;
   }
   // In device pixels, where the runs are filled.
@@ -248,10 +254,7 @@ void QtCanvas::PolyPolygon(std::span<const TPoint> points, std::span<const int> 
     if (manyEdges) {
       FillRuns(points, counts, mode);
     } else {
-      const QPen pen = painter_.pen();
-      painter_.setPen(Qt::NoPen);
-      painter_.drawPath(PathOf(points, counts, mode));
-      painter_.setPen(pen);
+      FillPath(points, counts, mode);
     }
   }
   if (painter_.pen().style() == Qt::NoPen) return;

@@ -42,6 +42,8 @@ class QtCanvas : public TCanvas {
   bool PenIsWide() const;
   // A line or a polygon's outline with the pen.
   void Stroke(std::span<const TPoint> points);
+  // A polygon's fill with the brush, by Qt's own fill.
+  void FillPath(std::span<const TPoint> points, std::span<const int> counts, TFillMode mode);
   // A polygon's fill with the brush, run by run in device pixels.
   void FillRuns(std::span<const TPoint> points, std::span<const int> counts, TFillMode mode);
   // The rectangle Qt draws for a shape whose right and bottom edges are exclusive.

@@ -128,7 +128,11 @@ void RequireDisplay() {
   if (xcb_connection_has_error(earlyConnection.get()) == XCB_CONN_CLOSED_PARSE_ERR) {
     throw ENoDisplay("the X display " + quoted + " is not a display name");
   }
-  throw ENoDisplay("cannot connect to the X display " + quoted);
+  throw ENoDisplay(UnreachableDisplayLine(name));
+}
+
+std::string UnreachableDisplayLine(const char* name) {
+  return std::string("cannot connect to the X display \"") + (name ? name : "") + "\"";
 }
 
 }  // namespace qt

@@ -2,6 +2,8 @@
 // rest of the backend does with them once Qt is up.
 #pragma once
 
+#include <string>
+
 #include <QtGui/qwindowdefs.h>
 
 namespace forms::qt {
@@ -9,6 +11,8 @@ namespace forms::qt {
 // Before Qt starts: makes sure the X display ($DISPLAY) can be reached, on the connection
 // made before Qt's; throws ENoDisplay naming it when it cannot.
 void RequireDisplay();
+// The line that says the X display of that name cannot be reached.
+std::string UnreachableDisplayLine(const char* name);
 // Once Qt is up: closes the early connection unless the starting cover is up, which then
 // goes at once where Qt does not show on that X server, and at the latest a few seconds
 // into the message loop.
