@@ -119,4 +119,12 @@ void ChildProcess::Stop() {
   }
 }
 
+void ChildProcess::StopGroup() {
+  const pid_t group = pid_;
+  kill(-group, SIGTERM);
+  if (!WaitForExit(Millis{5000})) kill(-group, SIGKILL);
+  PollUntil(Millis{5000}, [&] { return kill(-group, 0) != 0; });
+  kill(-group, SIGKILL);
+}
+
 }  // namespace forms::e2e

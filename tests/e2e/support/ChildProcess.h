@@ -56,6 +56,10 @@ class ChildProcess {
   std::optional<ExitStatus> WaitForExit(Millis timeout = kExitTimeout);
   // SIGTERM, then SIGKILL when it does not end in time.
   void Stop();
+  // The same for the process group it leads (a session it started: a compositor, a window
+  // manager with its panel): the group's other members may outlive its leader for a moment,
+  // and get no reprieve.
+  void StopGroup();
 
  private:
   bool Reap(int options);

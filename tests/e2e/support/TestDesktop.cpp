@@ -77,12 +77,7 @@ TestDesktop::~TestDesktop() { Stop(); }
 
 void TestDesktop::Stop() {
   if (!process_) return;
-  const pid_t group = process_->pid();
-  kill(-group, SIGTERM);
-  if (!process_->WaitForExit(Millis{5000})) kill(-group, SIGKILL);
-  // The group's other members may outlive its leader for a moment; they get no reprieve.
-  PollUntil(Millis{5000}, [&] { return kill(-group, 0) != 0; });
-  kill(-group, SIGKILL);
+  process_->StopGroup();
   process_.reset();
   // The manager is gone once it no longer announces itself.
   PollUntil(Millis{5000}, [&] { return !RunningWindowManager(x_).has_value(); });

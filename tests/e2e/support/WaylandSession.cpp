@@ -317,11 +317,7 @@ std::string WaylandSession::Log() const {
 
 void WaylandSession::Stop() {
   if (!process_) return;
-  const pid_t group = process_->pid();
-  kill(-group, SIGTERM);
-  if (!process_->WaitForExit(Millis{5000})) kill(-group, SIGKILL);
-  PollUntil(Millis{5000}, [&] { return kill(-group, 0) != 0; });
-  kill(-group, SIGKILL);
+  process_->StopGroup();
   process_.reset();
   RemoveStaleDisplay(x_display_);
 }
